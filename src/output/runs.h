@@ -1,0 +1,28 @@
+// Covering a row with whole blocks, so that no kernel needs a scalar tail.
+#pragma once
+
+#include <algorithm>
+
+#include "colour/pixel_block.h"
+
+namespace kelvarn {
+
+// Calls visit(column, count) for runs of whole blocks that together cover the row exactly. Pixels
+// in the overlap are made twice, with equal values. A row narrower than a block gets nothing.
+template <class Visit>
+void forEachRun(int width, int block, Visit visit) {
+  if (width < block) return;
+  if (width % block != 0) visit(0, block);
+  for (int column = width % block; column < width; column += kRunPixels) {
+    visit(column, std::min(kRunPixels, width - column));
+  }
+}
+
+// The 16-pixel blocks of a row, but for the first, end a whole number of blocks before `width`.
+// These are the columns up to the first such end that reaches both `activeWidth` and `least`.
+constexpr int activeColumns(int width, int activeWidth, int least) {
+  const int wanted = std::min(std::max(activeWidth, least), width);
+  return wanted + (width - wanted) % kStepPixels;
+}
+
+}  // namespace kelvarn
