@@ -1,0 +1,196 @@
+#include "frame_decoder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <string>
+
+#include "parallel.h"
+#include "plain_params.h"
+
+namespace host {
+namespace {
+
+using namespace kelvarn;
+
+constexpr int kBorder = 16;      // half of it on subsampled planes: enough for every kernel
+constexpr int kLeastWidth = 32;  // of the direct kernels
+constexpr int kBandRows = 32;    // even, as the reconstructing kernels need
+
+int scaled(int length, int numerator, int denominator) {
+  return std::max(1, (length * numerator + denominator / 2) / denominator);
+}
+
+// Even each way, and wide enough for every kernel.
+ImageSize padded(ImageSize size) {
+  return {std::max(size.width + size.width % 2, kLeastWidth), size.height + size.height % 2};
+}
+
+template <class Work>
+void forEachBand(int threads, int rows, Work work) {
+  parallelFor(threads, (rows + kBandRows - 1) / kBandRows, [&](int band) {
+    work(band * kBandRows, std::min(kBandRows, rows - band * kBandRows));
+  });
+}
+
+}  // namespace
+
+FrameDecoder::FrameDecoder(const KelvarnServices& library, const Frame& frame,
+                           const DecodeOptions& options)
+    : library_(library),
+      frame_(frame),
+      options_(options),
+      unit_(unitSize(frame.header.blockLayout, options.scale)),
+      subsampled_(unit_.chromaWidth < unit_.width),
+      params_(makePlainParams()) {
+  const bool rebuilt = options.family == KernelFamily::kRebuilt;
+  if (rebuilt + (options.planeCode != 0) > subsampled_) {
+    throw std::runtime_error(subsampled_ ? "the rebuilt kernels cannot follow a plane kernel"
+                                         : "this layout and scale has no half-size colour planes");
+  }
+  const ImageSize area = padded({frame.unitsPerRow * unit_.width, frame.unitRows * unit_.height});
+  if (std::max(area.width, area.height) + 2 * kBorder > 0xFFFF) {
+    throw std::runtime_error(
+        "the picture is too large: the kernels count rows and pitches in 16 bits");
+  }
+  const UnitSize full = unitSize(frame.header.blockLayout, 0);
+  visible_ = {scaled(frame.size.width, unit_.width, full.width),
+              scaled(frame.size.height, unit_.height, full.height)};
+  image_ = Picture(padded(visible_));
+
+  const int factor = subsampled_ ? 2 : 1;
+  const Plane<std::int16_t> colour(
+      {area.width / factor, area.height * unit_.chromaHeight / unit_.height}, kBorder / factor);
+  decoded_ = {{area, kBorder}, colour, colour};
+  if (options.planeCode != 0) reconstructed_ = {{area, kBorder}, {area, kBorder}, {area, kBorder}};
+  describePlanes();
+}
+
+void FrameDecoder::describePlanes() {
+  OutputParams& params = *params_;
+  params.activeWidth = image_.size.width;
+  params.activeHeight = image_.size.height;
+  params.plane0OriginX = params.plane0OriginY = kBorder;
+  params.chromaOriginX = params.chromaOriginY = kBorder / 2;
+  params.chromaWidth = decoded_.plane1.pitch() - kBorder;
+  params.chromaFactorX = params.chromaFactorY = 2;
+  params.chromaLayout = subsampled_ && options_.planeCode == 0 ? kChromaHalf : kChromaFull;
+}
+
+void FrameDecoder::prepareTables() {
+  DecodeSettings settings{};
+  settings.noiseEnabled = 1;
+  library_.prepareDequant(&tables_, options_.scale, &frame_.header, &settings);
+}
+
+TileContext FrameDecoder::contextOf(const Tile& tile, std::uint8_t* edgeMap) {
+  TileContext context{};
+  const int chromaX = tile.firstUnit * unit_.chromaWidth;
+  const int chromaY = tile.firstUnitRow * unit_.chromaHeight;
+  context.plane0 =
+      decoded_.plane0.at(tile.firstUnit * unit_.width, tile.firstUnitRow * unit_.height);
+  context.plane1 = decoded_.plane1.at(chromaX, chromaY);
+  context.plane2 = decoded_.plane2.at(chromaX, chromaY);
+  context.plane0Stride = decoded_.plane0.pitch();
+  context.chromaStride = decoded_.plane1.pitch();
+  context.header = &frame_.header;
+  // A seed of its own makes a tile's noise independent of the order of decoding.
+  context.noiseState[0] = 0x9E3779B97F4A7C15 * (tile.firstUnit + 1);
+  context.noiseState[1] = 0xD1B54A32D192ED03 * (tile.firstUnitRow + 1);
+  std::copy_n(tile.substreamOffset, kMaxSubstreams, context.substreamOffset);
+  std::copy_n(tile.substreamSize, kMaxSubstreams, context.substreamSize);
+  context.unitsPerRow = context.edgeMapPitch = tile.unitsPerRow;
+  context.unitRows = tile.unitRows;
+  context.edgeMap = edgeMap;
+  context.edgeBitsPerUnit = edgeBitsPerUnit(frame_.header);
+  context.edgeBytesPerEntry = edgeBytesPerEntry(frame_.header);
+  return context;
+}
+
+void FrameDecoder::decodeTiles() {
+  const TileDecodeKernel decode =
+      library_.tileDecodeKernel(kDecodeToSamples, options_.scale, &frame_.header);
+  if (decode == nullptr) throw std::runtime_error("the library has no decoder for this frame");
+  std::atomic<int> failed = -1;
+  parallelFor(options_.threads, std::ssize(frame_.tiles), [&](int i) {
+    const Tile& tile = frame_.tiles[i];
+    std::vector<std::uint8_t> edgeMap(tile.unitsPerRow * tile.unitRows *
+                                      edgeBytesPerEntry(frame_.header));
+    TileContext context = contextOf(tile, edgeMap.data());
+    if (!decode(&context, &tables_, tile.data.data())) failed = i;
+  });
+  if (failed >= 0) throw std::runtime_error("tile " + std::to_string(failed) + " is damaged");
+}
+
+void FrameDecoder::extendPlanes() {
+  decoded_.plane0.extend({frame_.unitsPerRow * unit_.width, frame_.unitRows * unit_.height});
+  for (Plane<std::int16_t>* plane : {&decoded_.plane1, &decoded_.plane2}) {
+    ImageSize filled = {frame_.unitsPerRow * unit_.chromaWidth,
+                        frame_.unitRows * unit_.chromaHeight};
+    // No kernel reads the half-width, full-height planes of layout 3 at scale 0.
+    if (subsampled_ && unit_.chromaHeight == unit_.height) {
+      plane->halveRows(filled);
+      filled.height /= 2;
+    }
+    plane->extend(filled);
+  }
+}
+
+// Codes 1 and 2 know of no borders, so they are run across the borders too.
+void FrameDecoder::reconstructPlanes() {
+  if (options_.planeCode == 0) return;
+  const PlaneReconstructKernel kernel = library_.planeReconstructKernel(options_.planeCode);
+  forEachBand(options_.threads, image_.size.height, [&](int firstRow, int rowCount) {
+    kernel(reconstructed_.plane0.data(), reconstructed_.plane1.data(), reconstructed_.plane2.data(),
+           decoded_.plane0.data(), decoded_.plane1.data(), decoded_.plane2.data(), params_.get(),
+           decoded_.plane0.pitch(), kBorder + firstRow, rowCount);
+  });
+}
+
+void FrameDecoder::writeImage() {
+  const OutputKernel kernel = library_.outputKernel(
+      nullptr, options_.family == KernelFamily::kDirect ? kModeDirect : kModeReconstructing,
+      options_.family == KernelFamily::kRebuilt ? kVariantRebuilt : kVariantDecoded,
+      ResourceFormat::kRgba);
+  Planes& colour = options_.planeCode != 0 ? reconstructed_ : decoded_;
+  Planes& luma = options_.planeCode == kReconstructGuided ? decoded_ : colour;
+  const OutputRect rect = {kBorder, kBorder, static_cast<std::uint32_t>(image_.size.width),
+                           static_cast<std::uint32_t>(image_.size.height)};
+  forEachBand(options_.threads, image_.size.height, [&](int firstRow, int rowCount) {
+    kernel(image_.bytes.data(), params_.get(), luma.plane0.data(), colour.plane1.data(),
+           colour.plane2.data(), &rect, luma.plane0.pitch(), firstRow, rowCount, nullptr, 0);
+  });
+}
+
+Picture turned(const KelvarnServices& library, Picture picture, OrvelRotation rotation,
+               int threads) {
+  const OutputOrientation orientation = {0, rotation, OrvelFlip::kNone};
+  const ConvertFunction convert = library.makeConverter(ResourceFormat::kRgba, &orientation);
+  if (!convert) return picture;  // no turn
+  const ImageSize size = picture.size;
+  Picture result(rotation == OrvelRotation::kHalfTurn ? size : ImageSize{size.height, size.width});
+  forEachBand(threads, size.height, [&](int firstRow, int rowCount) {
+    convert(firstRow, rowCount, picture.bytes.data(), result.bytes.data(), size.width, size.height);
+  });
+  return result;
+}
+
+Picture resized(const KelvarnServices& library, Picture picture, ImageSize size, int threads) {
+  if (size.width == picture.size.width && size.height == picture.size.height) return picture;
+  Picture result(size);
+  const std::unique_ptr<Resizer> resizer =
+      library.makeResizer(picture.bytes.data(), picture.size, result.bytes.data(), size,
+                          ResourceFormat::kRgba, threads);
+  std::vector<std::function<void()>> items;
+  while (std::function<void()> item = resizer->getNext()) items.push_back(item);
+  parallelFor(threads, std::ssize(items), [&](int i) { items[i](); });
+  return result;
+}
+
+ImageSize naturalSize(const Frame& frame, int scale) {
+  const int kept = unitSize(frame.header.blockLayout, scale).width;
+  const int coded = unitSize(frame.header.blockLayout, 0).width;
+  return {scaled(frame.size.width, kept, coded), scaled(frame.size.height, kept, coded)};
+}
+
+}  // namespace host

@@ -1,0 +1,70 @@
+// The five stages of a frame, as a host drives them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "encoder.h"
+#include "kelvarn/kelvarn.h"
+#include "picture.h"
+#include "plane.h"
+
+namespace host {
+
+enum class KernelFamily { kDirect, kDecoded, kRebuilt };
+
+struct DecodeOptions {
+  int scale = 0;
+  KernelFamily family = KernelFamily::kDirect;
+  int planeCode = 0;  // 0, or a PlaneReconstructCode to run before the output kernel
+  int threads = 1;
+};
+
+// Stages 1 to 4, in the order of its functions. Failures are thrown as std::runtime_error.
+class FrameDecoder {
+ public:
+  FrameDecoder(const kelvarn::KelvarnServices& library, const Frame& frame,
+               const DecodeOptions& options);
+
+  void prepareTables();
+  void decodeTiles();
+  void extendPlanes();
+  void reconstructPlanes();
+  void writeImage();
+
+  // The image without the padding that the kernels need.
+  Picture picture() const { return cropped(image_, visible_); }
+
+ private:
+  struct Planes {
+    Plane<std::uint16_t> plane0;
+    Plane<std::int16_t> plane1, plane2;
+  };
+
+  void describePlanes();
+  kelvarn::TileContext contextOf(const Tile& tile, std::uint8_t* edgeMap);
+
+  const kelvarn::KelvarnServices& library_;
+  const Frame& frame_;
+  DecodeOptions options_;
+  kelvarn::UnitSize unit_;
+  bool subsampled_;
+  kelvarn::ImageSize visible_;
+  kelvarn::DequantTables tables_{};
+  std::unique_ptr<kelvarn::OutputParams> params_;
+  Planes decoded_, reconstructed_;
+  Picture image_;
+};
+
+// Stage 5.
+Picture turned(const kelvarn::KelvarnServices& library, Picture picture,
+               kelvarn::OrvelRotation rotation, int threads);
+Picture resized(const kelvarn::KelvarnServices& library, Picture picture, kelvarn::ImageSize size,
+                int threads);
+
+// The size at which a frame decoded at this scale has the shape of its picture. Layout 3 comes out
+// twice as tall at scales 1 to 3.
+kelvarn::ImageSize naturalSize(const Frame& frame, int scale);
+
+}  // namespace host

@@ -1,0 +1,14 @@
+// Loading Kelvarn at run time.
+#pragma once
+
+#include <string>
+
+#include "kelvarn/kelvarn.h"
+
+namespace host {
+
+// The library stays loaded for the rest of the process. Throws std::runtime_error if it cannot be
+// loaded or if the processor cannot run it.
+const kelvarn::KelvarnServices& loadKelvarn(const std::string& path);
+
+}  // namespace host

@@ -1,0 +1,75 @@
+// The stand-in host: one picture, encoded and then taken through all five stages.
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+#include "encoder.h"
+#include "frame_decoder.h"
+#include "library.h"
+#include "options.h"
+
+namespace host {
+namespace {
+
+using namespace kelvarn;
+
+constexpr ImageSize kChartSize = {960, 540};
+
+void timed(const char* stage, auto work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  const std::chrono::duration<double, std::milli> time = std::chrono::steady_clock::now() - start;
+  std::printf("%-8s %8.2f ms\n", stage, time.count());
+}
+
+ImageSize finalSize(const Frame& frame, const Options& options) {
+  ImageSize size = naturalSize(frame, options.decode.scale);
+  if (static_cast<int>(options.rotation) % 2 != 0) std::swap(size.width, size.height);
+  return options.size.value_or(size);
+}
+
+void run(const Options& options) {
+  const KelvarnServices& library = loadKelvarn(options.library);
+  const int threads = options.decode.threads;
+  const Picture source = options.input.empty() ? makeChart(kChartSize) : readPicture(options.input);
+  const Frame frame = encodeFrame(library, source, options.encode, threads);
+  const ImageSize size = finalSize(frame, options);
+
+  FrameDecoder decoder(library, frame, options.decode);
+  std::printf("Kelvarn %s: %d x %d, layout %d, scale %d, %d threads\n", library.simdLevelName(),
+              source.size.width, source.size.height, options.encode.layout, options.decode.scale,
+              threads);
+  timed("tables", [&] { decoder.prepareTables(); });
+  timed("tiles", [&] { decoder.decodeTiles(); });
+  timed("borders", [&] { decoder.extendPlanes(); });
+  timed("planes", [&] { decoder.reconstructPlanes(); });
+  timed("output", [&] { decoder.writeImage(); });
+  Picture image = decoder.picture();
+  timed("turn", [&] { image = turned(library, std::move(image), options.rotation, threads); });
+  timed("resize", [&] { image = resized(library, std::move(image), size, threads); });
+
+  const Picture expected =
+      resized(library, turned(library, source, options.rotation, threads), size, threads);
+  std::printf("PSNR     %8.2f dB\n", psnr(image, expected));
+  writePng(image, options.output);
+  std::printf("Wrote %s, %d x %d\n", options.output.c_str(), size.width, size.height);
+}
+
+}  // namespace
+}  // namespace host
+
+int main(int argc, char** argv) {
+  try {
+    const host::Options options = host::parseOptions(argc, argv);
+    if (options.help) {
+      std::fputs(host::kUsage, stdout);
+    } else {
+      host::run(options);
+    }
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kelvarn-demo: %s\n", error.what());
+    return 1;
+  }
+}

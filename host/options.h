@@ -1,0 +1,28 @@
+// The demo's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "encoder.h"
+#include "frame_decoder.h"
+
+namespace host {
+
+extern const char kUsage[];
+
+struct Options {
+  bool help = false;
+  std::string library;
+  std::string input;  // empty: the built-in chart
+  std::string output = "demo.png";
+  EncodeOptions encode;
+  DecodeOptions decode;
+  kelvarn::OrvelRotation rotation = kelvarn::OrvelRotation::kNone;
+  std::optional<kelvarn::ImageSize> size;
+};
+
+// Throws std::runtime_error for a bad option.
+Options parseOptions(int argc, char** argv);
+
+}  // namespace host

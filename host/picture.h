@@ -1,0 +1,41 @@
+// 8-bit pictures: what the demo starts from and ends with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kelvarn/orient.h"
+
+namespace host {
+
+// Tightly packed 'rgba'.
+struct Picture {
+  explicit Picture(kelvarn::ImageSize size = {})
+      : size(size), bytes(std::size_t{4} * size.width * size.height) {}
+
+  std::uint8_t* at(int x, int y) { return &bytes[offset(x, y)]; }
+  const std::uint8_t* at(int x, int y) const { return &bytes[offset(x, y)]; }
+  std::size_t offset(int x, int y) const {
+    return (static_cast<std::size_t>(y) * size.width + x) * 4;
+  }
+
+  kelvarn::ImageSize size;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Colour patches, ramps and fine detail.
+Picture makeChart(kelvarn::ImageSize size);
+
+// Both throw std::runtime_error.
+Picture readPicture(const std::string& path);  // PNG or JPEG
+void writePng(const Picture& picture, const std::string& path);
+
+// The top-left corner.
+Picture cropped(const Picture& picture, kelvarn::ImageSize size);
+
+// In decibels, over red, green and blue of two pictures of one size.
+double psnr(const Picture& a, const Picture& b);
+
+}  // namespace host
