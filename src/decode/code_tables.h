@@ -12,9 +12,9 @@ struct alignas(4) CodeEntry {
   static constexpr int kLink = 0;
   static constexpr int kInvalid = -1;
 
-  std::int8_t length = kInvalid;  // of the code with its value bits, or one of the two above
-  std::uint8_t symbol = 0;        // DC: the category; AC: how far the scan index moves
-  std::uint16_t operand = 0;  // DC: the ExtendBase column; AC: 2^size - 1; link: the page's start
+  std::int8_t length;     // of the code with its value bits, or one of the two above
+  std::uint8_t symbol;    // DC: the category; AC: how far the scan index moves
+  std::uint16_t operand;  // DC: the ExtendBase column; AC: 2^size - 1; link: the page's start
 };
 
 // The step of an end-of-block code. It carries any scan index past every coefficient limit.
@@ -29,6 +29,7 @@ class PagedCodeTable {
 
   template <class Codes>
   constexpr PagedCodeTable(const Codes& codes, CodeEntry (*entryOf)(const PrefixCode&)) {
+    entries_.fill({CodeEntry::kInvalid, 0, 0});
     int used = 1 << RootBits;
     for (const PrefixCode& code : codes) insert(code, entryOf(code), used);
   }

@@ -75,7 +75,8 @@ class NoiseGenerator {
   static constexpr int kGroups = (Map.size + 15) / 16;
 
   static constexpr bool takesFrom(int chunk, int position) {
-    return position < Map.size && Map.places[position].lane >> 4 == chunk;
+    return position < Map.size && Map.places[position].noisy &&
+           Map.places[position].lane / 16 == chunk;
   }
 
   static constexpr bool anyTakesFrom(int chunk, int firstPosition, int count) {

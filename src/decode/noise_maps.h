@@ -12,12 +12,12 @@
 namespace kelvarn {
 
 inline constexpr int kLanesPerStep = 8;
-inline constexpr int kNoLane = -1;
 
 struct NoiseMap {
   struct Place {
-    std::int16_t lane = kNoLane;
-    std::uint8_t amplitudeEntry = 0;  // of the NoiseAmplitudeTable
+    bool noisy;
+    std::uint8_t lane;
+    std::uint8_t amplitudeEntry;  // of the NoiseAmplitudeTable
   };
 
   int size = 0;   // coefficients written
@@ -30,7 +30,7 @@ struct NoiseMap {
 constexpr NoiseMap operator+(NoiseMap first, const NoiseMap& second) {
   for (int i = 0; i < second.size; ++i) {
     NoiseMap::Place place = second.places[i];
-    if (place.lane != kNoLane) place.lane += first.steps * kLanesPerStep;
+    place.lane += first.steps * kLanesPerStep;
     first.places[first.size++] = place;
   }
   first.steps += second.steps;
@@ -44,7 +44,7 @@ constexpr NoiseMap excerpt(const NoiseMap& map, std::initializer_list<int> posit
   return result;
 }
 
-// Lanes as the block is seen: a row per vertical frequency.
+// Lanes as the block is seen: a row per vertical frequency, -1 for no noise.
 using LaneGrid = std::initializer_list<std::initializer_list<int>>;
 
 // Calls place(h, v, lane) for the part of the grid that lies in the block.
@@ -53,7 +53,7 @@ constexpr void forEachLane(LaneGrid grid, BlockShape block, auto place) {
   for (const auto& row : grid) {
     int h = 0;
     for (const int lane : row) {
-      if (lane != kNoLane && h < block.width && v < block.height) place(h, v, lane);
+      if (lane >= 0 && h < block.width && v < block.height) place(h, v, lane);
       ++h;
     }
     ++v;
@@ -64,7 +64,7 @@ constexpr void forEachLane(LaneGrid grid, BlockShape block, auto place) {
 constexpr NoiseMap primaryNoise(BlockShape block, int steps, int firstAmplitude, LaneGrid grid) {
   NoiseMap map{block.size(), steps, 5};
   forEachLane(grid, block, [&](int h, int v, int lane) {
-    map.places[h * block.height + v] = {static_cast<std::int16_t>(lane),
+    map.places[h * block.height + v] = {true, static_cast<std::uint8_t>(lane),
                                         static_cast<std::uint8_t>(firstAmplitude + lane)};
   });
   return map;
@@ -75,7 +75,7 @@ constexpr NoiseMap primaryNoise(BlockShape block, int steps, int firstAmplitude,
 constexpr NoiseMap colourNoise(BlockShape block, int steps, int firstAmplitude, LaneGrid grid) {
   NoiseMap map{block.size(), steps / 2, 4};
   forEachLane(grid, block, [&](int h, int v, int lane) {
-    map.places[h * block.height + v] = {static_cast<std::int16_t>(lane),
+    map.places[h * block.height + v] = {true, static_cast<std::uint8_t>(lane),
                                         static_cast<std::uint8_t>(firstAmplitude + lane % 8)};
   });
   return map + map;
