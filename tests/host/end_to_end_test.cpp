@@ -1,0 +1,83 @@
+// A picture through the encoder and all five stages.
+#include <gtest/gtest.h>
+
+#include "frame_decoder.h"
+#include "support/common.h"
+
+namespace kelvarn::test {
+namespace {
+
+using host::KernelFamily;
+using host::Picture;
+
+// Turned a quarter, and at the shape of the source.
+Picture decode(const host::Frame& frame, const host::DecodeOptions& options) {
+  host::FrameDecoder decoder(library(), frame, options);
+  decoder.prepareTables();
+  decoder.decodeTiles();
+  decoder.extendPlanes();
+  decoder.reconstructPlanes();
+  decoder.writeImage();
+  const ImageSize size = host::naturalSize(frame, options.scale);
+  const Picture turned =
+      host::turned(library(), decoder.picture(), OrvelRotation::kClockwise, options.threads);
+  return host::resized(library(), turned, {size.height, size.width}, options.threads);
+}
+
+double psnrAgainst(const Picture& source, const Picture& decoded) {
+  const Picture turned = host::turned(library(), source, OrvelRotation::kClockwise, 1);
+  return host::psnr(decoded, host::resized(library(), turned, decoded.size, 1));
+}
+
+struct Road {
+  int layout, scale;
+  KernelFamily family;
+  int planeCode;
+  double leastPsnr;
+};
+
+constexpr auto kDirect = KernelFamily::kDirect, kDecoded = KernelFamily::kDecoded,
+               kRebuilt = KernelFamily::kRebuilt;
+
+// The smaller the scale, the more of the picture is the chart's sharp colour edges.
+constexpr Road kRoads[] = {
+    {0, 0, kDirect, 0, 45},  {0, 1, kDirect, 0, 44},  {0, 2, kDecoded, 0, 32},
+    {0, 3, kDirect, 0, 31},  {1, 0, kDecoded, 0, 36}, {1, 1, kDirect, 0, 37},
+    {1, 2, kRebuilt, 0, 31}, {1, 3, kDecoded, 0, 31}, {2, 0, kRebuilt, 0, 40},
+    {2, 1, kDirect, 0, 36},  {2, 2, kDecoded, 0, 31}, {2, 3, kDirect, 0, 28},
+    {3, 0, kDirect, 0, 45},  {3, 1, kDirect, 0, 40},  {3, 2, kDirect, 0, 37},
+    {3, 3, kDirect, 0, 30},  {1, 0, kDirect, 1, 45},  {2, 0, kDecoded, 2, 36},
+    {3, 0, kDirect, 3, 40}};
+
+class EndToEnd : public testing::TestWithParam<Road> {};
+
+TEST_P(EndToEnd, GivesTheSourceOnAnyNumberOfThreads) {
+  const Road road = GetParam();
+  const Picture source = host::makeChart({792, 408});
+  const host::Frame frame = host::encodeFrame(library(), source, {.layout = road.layout}, 4);
+  const Picture decoded = decode(frame, {road.scale, road.family, road.planeCode, 1});
+  EXPECT_GE(psnrAgainst(source, decoded), road.leastPsnr);
+  EXPECT_TRUE(decode(frame, {road.scale, road.family, road.planeCode, 5}).bytes == decoded.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(, EndToEnd, testing::ValuesIn(kRoads));
+
+TEST(Host, TakesPicturesOfAnySize) {
+  for (const ImageSize size : {ImageSize{1, 1}, {3, 50}, {49, 3}}) {
+    Picture source(size);
+    std::ranges::fill(source.bytes, 90);
+    for (const Road& road : kRoads) {
+      const host::Frame frame = host::encodeFrame(library(), source, {.layout = road.layout}, 1);
+      EXPECT_GE(psnrAgainst(source, decode(frame, {road.scale, road.family, road.planeCode})), 45);
+    }
+  }
+}
+
+TEST(Host, ReportsATileThatFails) {
+  host::Frame frame = host::encodeFrame(library(), host::makeChart({64, 64}), {}, 1);
+  frame.tiles[0].substreamSize[0] /= 2;
+  EXPECT_THROW(decode(frame, {}), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace kelvarn::test

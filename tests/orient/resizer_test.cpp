@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+
+#include "parallel.h"
+#include "support/common.h"
+#include "support/guarded.h"
+
+namespace kelvarn::test {
+namespace {
+
+using Items = std::vector<std::function<void()>>;
+using Bytes = std::vector<std::uint8_t>;
+
+Items itemsOf(Resizer& resizer) {
+  Items items;
+  while (auto item = resizer.getNext()) items.push_back(item);
+  EXPECT_FALSE(resizer.getNext());
+  return items;
+}
+
+Bytes resize(const Bytes& image, ImageSize from, ImageSize to, ResourceFormat format, int splits,
+             int threads = 1) {
+  const Guard guard = splits % 2 ? Guard::kAfter : Guard::kBefore;
+  const Guarded<std::uint8_t> in(image.size(), guard);
+  const Guarded<std::uint8_t> out(image.size() / (from.width * from.height) * to.width * to.height,
+                                  guard);
+  std::ranges::copy(image, in.begin());
+  const auto resizer = library().makeResizer(in.data(), from, out.data(), to, format, splits);
+  const Items items = itemsOf(*resizer);
+  const int count = static_cast<int>(items.size());
+  EXPECT_EQ(count, planeCount(format) * std::max(splits, 1));
+  host::parallelFor(threads, count, [&](int i) { items[count - 1 - i](); });
+  return out.contents();
+}
+
+// Samples as numbers from 0 to 1. Half floats are used from 0.5 to 1, where they count evenly.
+struct Samples {
+  FormatInfo info;
+
+  double step() const {
+    return info.halfFloat      ? 1 / 2048.0
+           : info.floatSamples ? 1e-5
+                               : 1 / ((1 << 8 * info.channelBytes) - 1.0);
+  }
+
+  double read(const Bytes& image, int i) const {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &image[i * info.channelBytes], info.channelBytes);
+    if (info.halfFloat) return 0.5 + (bits - 0x3800) * step();
+    return info.floatSamples ? std::bit_cast<float>(bits) : bits * step();
+  }
+
+  Bytes make(int pixels, auto value) const {
+    Bytes image(pixels * info.pixelBytes);
+    for (int i = 0; i < pixels * info.channels; ++i) {
+      const float v = value();
+      std::uint32_t bits = info.floatSamples ? std::bit_cast<std::uint32_t>(v) : v / step();
+      if (info.halfFloat) bits = 0x3800 + (v - 0.5) / step();
+      std::memcpy(&image[i * info.channelBytes], &bits, info.channelBytes);
+    }
+    return image;
+  }
+
+  int indexOf(int pixel, int channel, ImageSize size) const {
+    return info.planar ? channel * size.width * size.height + pixel
+                       : pixel * info.channels + channel;
+  }
+};
+
+// The weights of every input for one output, with the edges clamped.
+std::vector<double> catmullRom(int inputs, int outputs, int at) {
+  const double stretch = std::max(1.0, 1.0 * inputs / outputs);
+  const double centre = (at + 0.5) * inputs / outputs - 0.5;
+  std::vector<double> weights(inputs);
+  double sum = 0;
+  for (int i = std::ceil(centre - 2 * stretch); i <= centre + 2 * stretch; ++i) {
+    const double d = std::abs(i - centre) / stretch;
+    const double weight = d < 1 ? 1 - d * d * (2.5 - 1.5 * d) : 2 - d * (4 - d * (2.5 - 0.5 * d));
+    weights[std::clamp(i, 0, inputs - 1)] += weight;
+    sum += weight;
+  }
+  for (double& weight : weights) weight /= sum;
+  return weights;
+}
+
+class Resizing : public testing::TestWithParam<ResourceFormat> {
+ protected:
+  const ResourceFormat format = GetParam();
+  const Samples samples = {describeFormat(format)};
+  Random random{5};
+
+  Bytes randomImage(ImageSize size) {
+    return samples.make(size.width * size.height, [&] { return random.real(0.65f, 0.85f); });
+  }
+
+  static constexpr std::pair<ImageSize, ImageSize> kSizes[] = {{{37, 61}, {20, 33}},
+                                                               {{3, 17}, {28, 29}},
+                                                               {{9, 39}, {11, 3}},
+                                                               {{1, 1}, {5, 2}},
+                                                               {{40, 90}, {1, 10}}};
+};
+
+TEST_P(Resizing, IsCatmullRomWithClampedEdges) {
+  for (const auto& [from, to] : kSizes) {
+    const Bytes in = randomImage(from), out = resize(in, from, to, format, 1);
+    for (int pixel = 0; pixel < to.width * to.height; ++pixel) {
+      const auto across = catmullRom(from.width, to.width, pixel % to.width);
+      const auto down = catmullRom(from.height, to.height, pixel / to.width);
+      const int channel = pixel % samples.info.channels;
+      double expected = 0;
+      for (int i = 0; i < from.width * from.height; ++i) {
+        const double weight = across[i % from.width] * down[i / from.width];
+        if (weight != 0) expected += weight * samples.read(in, samples.indexOf(i, channel, from));
+      }
+      ASSERT_NEAR(samples.read(out, samples.indexOf(pixel, channel, to)), expected, samples.step())
+          << from.height << " rows to " << to.height << ", pixel " << pixel;
+    }
+  }
+}
+
+TEST_P(Resizing, DoesNotDependOnSplitsOrThreads) {
+  for (const auto& [from, to] : kSizes) {
+    const Bytes in = randomImage(from), expected = resize(in, from, to, format, 1);
+    for (const int splits : {-1, 0, 2, 6, 7, 40}) {
+      EXPECT_TRUE(resize(in, from, to, format, splits, 3) == expected)
+          << to.height << " rows in " << splits;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Resizing, testing::ValuesIn(kAllFormats));
+
+TEST(Resizer, KeepsAFlatImageFlatInSteepReductions) {
+  for (const auto& [from, to] : {std::pair{4320, 480}, {2160, 240}, {39, 3}}) {
+    EXPECT_EQ(resize(Bytes(8 * from * 4, 200), {8, from}, {8, to}, ResourceFormat::kRgba, 4),
+              Bytes(8 * to * 4, 200));
+  }
+}
+
+TEST(Resizer, TakesAnUnknownFormatAsSrgbWithAlpha) {
+  // The transparent red has no weight, and the alpha is half of the light, not of the code.
+  const Bytes out = resize({255, 0, 0, 0, 0, 255, 0, 255}, {2, 1}, {1, 1}, kUnknownFormat, 1);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 3), (Bytes{0, 255, 0}));
+  EXPECT_NEAR(out[3], 188, 1);
+}
+
+TEST(Resizer, DoesNothingWithAnImageOfNoPixels) {
+  for (const auto& [from, to] :
+       {std::pair<ImageSize, ImageSize>{{0, 4}, {4, 4}}, {{4, 4}, {4, -1}}}) {
+    const auto resizer = library().makeResizer(nullptr, from, nullptr, to, formatOf("16pl"), 2);
+    const Items items = itemsOf(*resizer);
+    EXPECT_EQ(items.size(), 6u);
+    for (const auto& item : items) item();
+  }
+}
+
+}  // namespace
+}  // namespace kelvarn::test
