@@ -35,6 +35,21 @@ void forEachBand(int threads, int rows, Work work) {
 
 }  // namespace
 
+TileContext describeTile(const Frame& frame, const Tile& tile) {
+  TileContext context{};
+  context.header = &frame.header;
+  // A seed of its own makes a tile's noise independent of the order of decoding.
+  context.noiseState[0] = 0x9E3779B97F4A7C15 * (tile.firstUnit + 1);
+  context.noiseState[1] = 0xD1B54A32D192ED03 * (tile.firstUnitRow + 1);
+  std::copy_n(tile.substreamOffset, kMaxSubstreams, context.substreamOffset);
+  std::copy_n(tile.substreamSize, kMaxSubstreams, context.substreamSize);
+  context.unitsPerRow = tile.unitsPerRow;
+  context.unitRows = tile.unitRows;
+  context.edgeBitsPerUnit = edgeBitsPerUnit(frame.header);
+  context.edgeBytesPerEntry = edgeBytesPerEntry(frame.header);
+  return context;
+}
+
 FrameDecoder::FrameDecoder(const KelvarnServices& library, const Frame& frame,
                            const DecodeOptions& options)
     : library_(library),
@@ -84,7 +99,7 @@ void FrameDecoder::prepareTables() {
 }
 
 TileContext FrameDecoder::contextOf(const Tile& tile, std::uint8_t* edgeMap) {
-  TileContext context{};
+  TileContext context = describeTile(frame_, tile);
   const int chromaX = tile.firstUnit * unit_.chromaWidth;
   const int chromaY = tile.firstUnitRow * unit_.chromaHeight;
   context.plane0 =
@@ -93,17 +108,8 @@ TileContext FrameDecoder::contextOf(const Tile& tile, std::uint8_t* edgeMap) {
   context.plane2 = decoded_.plane2.at(chromaX, chromaY);
   context.plane0Stride = decoded_.plane0.pitch();
   context.chromaStride = decoded_.plane1.pitch();
-  context.header = &frame_.header;
-  // A seed of its own makes a tile's noise independent of the order of decoding.
-  context.noiseState[0] = 0x9E3779B97F4A7C15 * (tile.firstUnit + 1);
-  context.noiseState[1] = 0xD1B54A32D192ED03 * (tile.firstUnitRow + 1);
-  std::copy_n(tile.substreamOffset, kMaxSubstreams, context.substreamOffset);
-  std::copy_n(tile.substreamSize, kMaxSubstreams, context.substreamSize);
-  context.unitsPerRow = context.edgeMapPitch = tile.unitsPerRow;
-  context.unitRows = tile.unitRows;
   context.edgeMap = edgeMap;
-  context.edgeBitsPerUnit = edgeBitsPerUnit(frame_.header);
-  context.edgeBytesPerEntry = edgeBytesPerEntry(frame_.header);
+  context.edgeMapPitch = tile.unitsPerRow;
   return context;
 }
 

@@ -21,6 +21,9 @@ struct DecodeOptions {
   int threads = 1;
 };
 
+// All of a tile's context but where its output goes.
+kelvarn::TileContext describeTile(const Frame& frame, const Tile& tile);
+
 // Stages 1 to 4, in the order of its functions. Failures are thrown as std::runtime_error.
 class FrameDecoder {
  public:
