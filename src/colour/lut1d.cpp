@@ -3,7 +3,6 @@
 #include "colour/lut1d.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace kelvarn {
 namespace {
@@ -38,12 +37,12 @@ void replaceByEntries(PixelRun run, const std::uint32_t* table, IndexOf indexOf)
 }
 
 [[gnu::flatten]] void lookUpCodes(PixelRun run, const std::uint32_t* table, std::uint32_t shift) {
-  // The largest float that both shifts to an index in the table and fits 32 bits.
-  const float firstBeyond = static_cast<float>(1u << (15 + std::min(shift, 16u)));
-  const F32x8 last = bitCast<F32x8>(I32x8::splat(std::bit_cast<std::int32_t>(firstBeyond) - 1));
+  // The largest signed value that shifts to an index in the table. Beyond 2^31 the conversion
+  // gives 0x80000000, which as an unsigned number is above it.
+  const I32x8 last = I32x8::splat((1u << (15 + std::min(shift, 16u))) - 1);
   const I32x8 shifts = I32x8::splat(static_cast<std::int32_t>(shift));
   replaceByEntries(run, table, [&](F32x8 c) {
-    return shiftRightLogical(truncateToInt(position(c, last)), shifts);
+    return shiftRightLogical(minUnsigned(truncateToInt(max(c, kZero)), last), shifts);
   });
 }
 

@@ -17,6 +17,10 @@ void loadRun(PixelRun run, const SampleRows& samples);
 template <ResourceFormat Format>
 void pixelPipelineFloat(const PixelPipelineContext& context, std::uint8_t* destination,
                         PixelRun run) {
+  // The image's memory arrives while the stages run.
+  for (int plane = 0; plane < planeCount(Format); ++plane) {
+    prefetch(destination, plane * context.planeSize * bytesPerElement(Format), run.size() * kBlockPixels * bytesPerElement(Format));
+  }
   runColourStages(context, run);
   if (context.usesLut1d()) {
     directPack<Format>(destination, context.planeSize, run);
@@ -30,7 +34,7 @@ void pixelPipelineInteger(const PixelPipelineContext& context, std::uint8_t* des
                           const SampleRows& samples, int count) {
   RunBuffer buffer;
   const PixelRun run = firstPixels(buffer, count);
-  loadRun(run, samples);
+  loadRun(run, samples); 
   pixelPipelineFloat<Format>(context, destination, run);
 }
 

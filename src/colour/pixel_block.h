@@ -22,7 +22,7 @@ inline constexpr int kBlockPixels = 8;
 // starts, which keeps its constants in registers and gives the processor independent blocks to
 // overlap; a run is short enough to stay in the first-level cache.
 inline constexpr int kStepPixels = 16;
-inline constexpr int kRunPixels = 256;
+inline constexpr int kRunPixels = 128;
 inline constexpr int kRunBlocks = kRunPixels / kBlockPixels;
 
 using PixelRun = std::span<PixelBlock8>;
@@ -46,6 +46,8 @@ struct SampleRows {
   SampleRows advanced(std::ptrdiff_t by, std::ptrdiff_t chromaBy) const {
     return {plane0 + by, plane1 + chromaBy, plane2 + chromaBy};
   }
+
+  
 };
 
 inline PixelBlock8 loadBlock(const SampleRows& samples, std::ptrdiff_t at) {

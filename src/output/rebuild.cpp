@@ -59,7 +59,11 @@ class CellRows {
   template <int Row>
   void gather(const CellPosition& at, int cells) {
     const SampleValues<Decoded> values(params_);
-    forEachEightCells(cells, [&](int cell) {
+    prefetchNextRun(at.samples.plane0);
+prefetchNextRun(at.samples.plane0 + at.pitch);
+prefetchNextRun<2>(at.samples.plane1);
+prefetchNextRun<2>(at.samples.plane2);
+forEachEightCells(cells, [&](int cell) {
       const std::uint16_t* const upper = at.samples.plane0 + 2 * cell;
       const std::uint16_t* const lower = upper + at.pitch;
       const Square own = {values.loadEven(lower), values.loadOdd(lower), values.loadOdd(upper),

@@ -25,7 +25,8 @@ void walkFullResolution(const Band& band, int columns) {
     const std::ptrdiff_t start = (params.plane0OriginY + row) * band.pitch + params.plane0OriginX;
     forEachRun(columns, kStepPixels, [&](int column, int count) {
       const SampleRows samples = band.planes.advanced(start + column, start + column);
-      if (params.flags & kDecodePlanes) {
+      prefetchNextRun(samples);
+if (params.flags & kDecodePlanes) {
         writeDecoded(band, row, column, samples, count);
       } else {
         band.image.write(row, column, samples, count);

@@ -18,6 +18,21 @@ void forEachRun(int width, int block, Visit visit) {
   }
 }
 
+// The processor's own prefetching falls behind rows that are read in short bursts with long
+// computation between them. So whatever reads a run asks for the next. `Step` is 2 for a row that
+// has a sample for every other pixel.
+template <int Step = 1, class Sample>
+void prefetchNextRun(const Sample* row) {
+  constexpr int kBytes = kRunPixels / Step * sizeof(Sample);
+  prefetch(row, kBytes, kBytes);
+}
+
+inline void prefetchNextRun(const SampleRows& rows) {
+  prefetchNextRun(rows.plane0);
+  prefetchNextRun(rows.plane1);
+  prefetchNextRun(rows.plane2);
+}
+
 // The 16-pixel blocks of a row, but for the first, end a whole number of blocks before `width`.
 // These are the columns up to the first such end that reaches both `activeWidth` and `least`.
 constexpr int activeColumns(int width, int activeWidth, int least) {

@@ -9,6 +9,7 @@
 
 #include "colour/pixel_block.h"
 #include "kelvarn/output_params.h"
+#include "output/runs.h"
 #include "output/sample_values.h"
 #include "simd/constexpr_math.h"
 
@@ -77,6 +78,8 @@ template <class Sample, bool Decoded, std::uint32_t Code>
     const int row = std::clamp(group.row + k - kRowsAbove, group.firstValidRow, group.lastValidRow);
     return plane + row * group.pitch;
   });
+  // The group before this one has read the rows above these.
+  unroll<scaleRatio(Code).denominator>([&](auto k) { prefetchNextRun(rows[kRowsAbove + 2 + k]); });
   const auto outputsAt = [&](int x) {
     const auto window = generate<kWindowRows>([&](auto k) { return values.load(rows[k] + x); });
     return generate<kOutputs>([&](auto j) {

@@ -67,6 +67,7 @@ inline I16x16 min(I16x16 a, I16x16 b) { return {_mm256_min_epi16(a.raw, b.raw)};
 inline I16x16 max(I16x16 a, I16x16 b) { return {_mm256_max_epi16(a.raw, b.raw)}; }
 inline I32x8 min(I32x8 a, I32x8 b) { return {_mm256_min_epi32(a.raw, b.raw)}; }
 inline I32x8 max(I32x8 a, I32x8 b) { return {_mm256_max_epi32(a.raw, b.raw)}; }
+inline I32x8 minUnsigned(I32x8 a, I32x8 b) { return {_mm256_min_epu32(a.raw, b.raw)}; }
 inline I16x16 minUnsigned(I16x16 a, I16x16 b) { return {_mm256_min_epu16(a.raw, b.raw)}; }
 
 // a where `sign` is positive, -a where it is negative, 0 where it is 0.

@@ -6,6 +6,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -133,6 +134,18 @@ std::int32_t low32(V v) {
 template <Integer128 V>
 std::int64_t low64(V v) {
   return _mm_cvtsi128_si64(v.raw);
+}
+
+inline constexpr int kCacheLine = 64;
+
+// Asks for the cache lines of `bytes` bytes that lie `ahead` bytes on. That is a hint and not an
+// access: it cannot fault, so it may name memory beyond the end of a buffer.
+inline void prefetch(const void* from, std::ptrdiff_t ahead, std::ptrdiff_t bytes = 1) {
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(from) + ahead;
+  for (std::ptrdiff_t i = 0; i < bytes; i += kCacheLine) {
+    // GCC takes a function of nothing but __builtin_prefetch for one with no effect, and drops it.
+asm volatile("prefetcht0 (%0)" : : "r"(first + i));
+  }
 }
 
 // A 256-bit value is two 128-bit halves.
