@@ -82,8 +82,10 @@ class BitReader : public BitCursor {
   using BitCursor::BitCursor;
 
   void refill(unsigned atLeast = kMaxBits) {
-    const std::uint64_t refilled = position() + 64 - nextLoadBit_ % 8;
-    nextLoadBit_ = nextLoadBit_ - position() < atLeast ? refilled : nextLoadBit_;
+    // A mask, since a branch here would be mispredicted every few codes.
+    const std::uint64_t available = nextLoadBit_ - position();
+    const std::uint64_t low = -std::uint64_t{available < atLeast};
+    nextLoadBit_ += (64 - nextLoadBit_ % 8 - available) & low;
   }
 
   void skipInvalidCode() { seek(nextLoadBit_); }

@@ -8,13 +8,13 @@
 
 namespace kelvarn {
 
-struct alignas(4) CodeEntry {
+struct CodeEntry {
   static constexpr int kLink = 0;
   static constexpr int kInvalid = -1;
 
-  std::int8_t length;     // of the code with its value bits, or one of the two above
-  std::uint8_t symbol;    // DC: the category; AC: how far the scan index moves
-  std::uint16_t operand;  // DC: the ExtendBase column; AC: 2^size - 1; link: the page's start
+  int length;     // of the code with its value bits, or one of the two above
+  unsigned symbol;    // DC: the category; AC: how far the scan index moves
+  unsigned operand;  // DC: the ExtendBase column; AC: 2^size - 1; link: the page's start
 };
 
 // The step of an end-of-block code. It carries any scan index past every coefficient limit.
@@ -29,36 +29,49 @@ class PagedCodeTable {
 
   template <class Codes>
   constexpr PagedCodeTable(const Codes& codes, CodeEntry (*entryOf)(const PrefixCode&)) {
-    entries_.fill({CodeEntry::kInvalid, 0, 0});
+    lengths_.fill(CodeEntry::kInvalid);
     int used = 1 << RootBits;
     for (const PrefixCode& code : codes) insert(code, entryOf(code), used);
   }
 
   // `bits` holds the code from its top bit down.
-  CodeEntry root(std::uint64_t bits) const { return entries_[bits >> (64 - RootBits)]; }
+  CodeEntry root(std::uint64_t bits) const { return at(bits >> (64 - RootBits)); }
 
   CodeEntry follow(CodeEntry link, std::uint64_t bits, int seen) const {
-    return entries_[link.operand + (bits << seen >> (64 - kPageBits))];
+    return at(link.operand + (bits << seen >> (64 - kPageBits)));
   }
 
  private:
+  static constexpr int kEntries = (1 << RootBits) + (Pages << kPageBits);
+
+  CodeEntry at(std::size_t i) const { return {lengths_[i], symbols_[i], operands_[i]}; }
+
+  constexpr void set(std::size_t i, CodeEntry entry) {
+    lengths_[i] = static_cast<std::int8_t>(entry.length);
+    symbols_[i] = static_cast<std::uint8_t>(entry.symbol);
+    operands_[i] = static_cast<std::uint16_t>(entry.operand);
+  }
+
   constexpr void insert(const PrefixCode& code, CodeEntry entry, int& used) {
     std::uint32_t rest = code.bits << (32 - code.length);
     int length = code.length;
     int page = 0;
     int width = RootBits;
     for (; length > width; rest <<= width, length -= width, width = kPageBits) {
-      CodeEntry& link = entries_[page + (rest >> (32 - width))];
-      if (link.length != CodeEntry::kLink) {
-        link = {CodeEntry::kLink, 0, static_cast<std::uint16_t>(used)};
+      const int link = page + (rest >> (32 - width));
+      if (lengths_[link] != CodeEntry::kLink) {
+        set(link, {CodeEntry::kLink, 0, static_cast<unsigned>(used)});
         used += 1 << kPageBits;
       }
-      page = link.operand;
+      page = operands_[link];
     }
-    std::fill_n(entries_.begin() + page + (rest >> (32 - width)), 1 << (width - length), entry);
+    for (int i = 0; i < 1 << (width - length); ++i) set(page + (rest >> (32 - width)) + i, entry);
   }
 
-  std::array<CodeEntry, (1 << RootBits) + (Pages << kPageBits)> entries_{};
+  // Field by field: the next code waits for the length, and a byte array is the quickest to index.
+  std::array<std::int8_t, kEntries> lengths_{};
+  std::array<std::uint8_t, kEntries> symbols_{};
+  std::array<std::uint16_t, kEntries> operands_{};
 };
 
 // The value of the k + 1 bits v is (v & LowBitMask[k]) + ExtendBase[v >> k][k]. The last column
@@ -96,13 +109,13 @@ inline constexpr auto AcValueTable = [] {
 }();
 
 constexpr CodeEntry dcEntry(const PrefixCode& code) {
-  return {static_cast<std::int8_t>(code.length + code.size), static_cast<std::uint8_t>(code.size),
-          static_cast<std::uint16_t>(code.size == 0 ? kZeroColumn : code.size - 1)};
+  return {code.length + code.size, static_cast<unsigned>(code.size),
+          static_cast<unsigned>(code.size == 0 ? kZeroColumn : code.size - 1)};
 }
 
 constexpr CodeEntry acEntry(const PrefixCode& code) {
-  return {static_cast<std::int8_t>(code.length + code.size),
-          static_cast<std::uint8_t>(code.run == kEndOfBlockRun ? kEndOfBlock : code.run + 1),
+  return {code.length + code.size,
+          static_cast<unsigned>(code.run == kEndOfBlockRun ? kEndOfBlock : code.run + 1),
           LowBitMask[code.size]};
 }
 
