@@ -43,7 +43,7 @@ void moveAlongRows(const Move& move) {
 // transposition between rows that run up or down.
 template <int Size>
 void moveAcrossRows(const Move& move) {
-  constexpr std::ptrdiff_t kStripRows = 64;
+  constexpr std::ptrdiff_t kStripRows = 32;
   const bool upward = reversesRows(move.rotation, move.flip);
   const std::ptrdiff_t sourceStride = (upward ? -Size : Size) * move.width;
   const std::ptrdiff_t step = orientedStep(move.rotation, move.flip, move.height, Size);

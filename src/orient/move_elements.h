@@ -103,10 +103,10 @@ template <int Size>
   using E = Elements<Size>;
   const std::ptrdiff_t whole = alignDown(count, E::kPerVector);
   for (std::ptrdiff_t x = 0; x < whole; x += E::kPerVector) {
-    E::store(to + x * Size, E::reverse(E::load(from + (count - E::kPerVector - x) * Size)));
+    E::store(to + (count - E::kPerVector - x) * Size, E::reverse(E::load(from + x * Size)));
   }
   for (std::ptrdiff_t x = whole; x < count; ++x) {
-    std::memcpy(to + x * Size, from + (count - 1 - x) * Size, Size);
+    std::memcpy(to + (count - 1 - x) * Size, from + x * Size, Size);
   }
 }
 
@@ -128,12 +128,18 @@ template <int Size>
   constexpr int kSide = E::kPerVector;
   if (rows < kSide || columns < kSide) return transposeOneByOne<Size>(to, from, rows, columns);
 
-  // The last tile each way overlaps the one before it.
+  // The last tile each way overlaps the one before it. There are more rows on both sides than the
+  // processor follows by itself, so it is told what comes next.
+  constexpr int kSourceBytesAhead = 128;
+  constexpr int kDestinationRowsAhead = std::min(2 * kSide, 16);
   for (std::ptrdiff_t column = 0; column < columns; column += kSide) {
     const std::ptrdiff_t x = std::min(column, columns - kSide);
-    for (std::ptrdiff_t row = 0; row < rows; row += kSide) {
+    for (int i = 0; i < kSide; ++i) { prefetch(to.at(x + i, 0), kDestinationRowsAhead * to.stride, rows * Size + kCacheLine - 1); }
+const bool newSourceLine = column * Size % kCacheLine < E::kVectorBytes;
+for (std::ptrdiff_t row = 0; row < rows; row += kSide) {
       const std::ptrdiff_t y = std::min(row, rows - kSide);
-      const typename E::Tile tile =
+      for (int i = 0; newSourceLine && i < kSide; ++i) { prefetch(from.at(y + i, x * Size), kSourceBytesAhead); }
+const typename E::Tile tile =
           E::transpose(generate<kSide>([&](auto i) { return E::load(from.at(y + i, x * Size)); }));
       unroll<kSide>([&](auto i) { E::store(to.at(x + i, y * Size), tile[i]); });
     }
