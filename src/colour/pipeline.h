@@ -19,7 +19,8 @@ void pixelPipelineFloat(const PixelPipelineContext& context, std::uint8_t* desti
                         PixelRun run) {
   // The image's memory arrives while the stages run.
   for (int plane = 0; plane < planeCount(Format); ++plane) {
-    prefetch(destination, plane * context.planeSize * bytesPerElement(Format), run.size() * kBlockPixels * bytesPerElement(Format));
+    prefetch(destination, plane * context.planeSize * bytesPerElement(Format),
+             run.size() * kBlockPixels * bytesPerElement(Format));
   }
   runColourStages(context, run);
   if (context.usesLut1d()) {
@@ -34,7 +35,7 @@ void pixelPipelineInteger(const PixelPipelineContext& context, std::uint8_t* des
                           const SampleRows& samples, int count) {
   RunBuffer buffer;
   const PixelRun run = firstPixels(buffer, count);
-  loadRun(run, samples); 
+  loadRun(run, samples);
   pixelPipelineFloat<Format>(context, destination, run);
 }
 

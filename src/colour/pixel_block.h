@@ -46,8 +46,6 @@ struct SampleRows {
   SampleRows advanced(std::ptrdiff_t by, std::ptrdiff_t chromaBy) const {
     return {plane0 + by, plane1 + chromaBy, plane2 + chromaBy};
   }
-
-  
 };
 
 inline PixelBlock8 loadBlock(const SampleRows& samples, std::ptrdiff_t at) {

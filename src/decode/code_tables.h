@@ -12,8 +12,8 @@ struct CodeEntry {
   static constexpr int kLink = 0;
   static constexpr int kInvalid = -1;
 
-  int length;     // of the code with its value bits, or one of the two above
-  unsigned symbol;    // DC: the category; AC: how far the scan index moves
+  int length;        // of the code with its value bits, or one of the two above
+  unsigned symbol;   // DC: the category; AC: how far the scan index moves
   unsigned operand;  // DC: the ExtendBase column; AC: 2^size - 1; link: the page's start
 };
 

@@ -134,12 +134,16 @@ template <int Size>
   constexpr int kDestinationRowsAhead = std::min(2 * kSide, 16);
   for (std::ptrdiff_t column = 0; column < columns; column += kSide) {
     const std::ptrdiff_t x = std::min(column, columns - kSide);
-    for (int i = 0; i < kSide; ++i) { prefetch(to.at(x + i, 0), kDestinationRowsAhead * to.stride, rows * Size + kCacheLine - 1); }
-const bool newSourceLine = column * Size % kCacheLine < E::kVectorBytes;
-for (std::ptrdiff_t row = 0; row < rows; row += kSide) {
+    for (int i = 0; i < kSide; ++i) {
+      prefetch(to.at(x + i, 0), kDestinationRowsAhead * to.stride, rows * Size + kCacheLine - 1);
+    }
+    const bool newSourceLine = column * Size % kCacheLine < E::kVectorBytes;
+    for (std::ptrdiff_t row = 0; row < rows; row += kSide) {
       const std::ptrdiff_t y = std::min(row, rows - kSide);
-      for (int i = 0; newSourceLine && i < kSide; ++i) { prefetch(from.at(y + i, x * Size), kSourceBytesAhead); }
-const typename E::Tile tile =
+      for (int i = 0; newSourceLine && i < kSide; ++i) {
+        prefetch(from.at(y + i, x * Size), kSourceBytesAhead);
+      }
+      const typename E::Tile tile =
           E::transpose(generate<kSide>([&](auto i) { return E::load(from.at(y + i, x * Size)); }));
       unroll<kSide>([&](auto i) { E::store(to.at(x + i, y * Size), tile[i]); });
     }

@@ -30,7 +30,7 @@ void walkFullWidth(const Band& band, int divisor) {
         planeRow * band.pitch + band.x, planeRow / divisor * (band.pitch / divisor) + band.x);
     forEachRun(band.width, kStepPixels, [&](int column, int count) {
       prefetchNextRun(samples.advanced(column, column));
-band.image.write(row, column, samples.advanced(column, column), count);
+      band.image.write(row, column, samples.advanced(column, column), count);
     });
   }
 }

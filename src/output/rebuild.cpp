@@ -60,10 +60,10 @@ class CellRows {
   void gather(const CellPosition& at, int cells) {
     const SampleValues<Decoded> values(params_);
     prefetchNextRun(at.samples.plane0);
-prefetchNextRun(at.samples.plane0 + at.pitch);
-prefetchNextRun<2>(at.samples.plane1);
-prefetchNextRun<2>(at.samples.plane2);
-forEachEightCells(cells, [&](int cell) {
+    prefetchNextRun(at.samples.plane0 + at.pitch);
+    prefetchNextRun<2>(at.samples.plane1);
+    prefetchNextRun<2>(at.samples.plane2);
+    forEachEightCells(cells, [&](int cell) {
       const std::uint16_t* const upper = at.samples.plane0 + 2 * cell;
       const std::uint16_t* const lower = upper + at.pitch;
       const Square own = {values.loadEven(lower), values.loadOdd(lower), values.loadOdd(upper),
@@ -90,16 +90,16 @@ template <bool Decoded, RebuildStart Start>
 [[gnu::flatten]] void rebuild(RowPair& rows, const CellPosition& at, int columns,
                               const OutputParams& params) {
   const CellRows<Decoded> cells(at, columns / 2 + static_cast<int>(Start), params);
-  unroll<2>([&](auto row) {
-    for (int corner = 0; corner < columns / 2; corner += 8) {
+  for (int corner = 0; corner < columns / 2; corner += 8) {
+    unroll<2>([&](auto row) {
       const PixelBlock8 right = cells.template pixels<row, 1>(corner);
       if constexpr (Start == RebuildStart::kInFirstCell) {
         storeCells(rows[row], corner, cells.template pixels<row, 0>(corner), right);
       } else {
         storeCells(rows[row], corner, right, cells.template pixels<row, 0>(corner + 1));
       }
-    }
-  });
+    });
+  }
 }
 
 template <RebuildStart Start>

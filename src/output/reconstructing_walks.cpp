@@ -26,7 +26,7 @@ void walkFullResolution(const Band& band, int columns) {
     forEachRun(columns, kStepPixels, [&](int column, int count) {
       const SampleRows samples = band.planes.advanced(start + column, start + column);
       prefetchNextRun(samples);
-if (params.flags & kDecodePlanes) {
+      if (params.flags & kDecodePlanes) {
         writeDecoded(band, row, column, samples, count);
       } else {
         band.image.write(row, column, samples, count);

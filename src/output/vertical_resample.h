@@ -9,7 +9,6 @@
 
 #include "colour/pixel_block.h"
 #include "kelvarn/output_params.h"
-#include "output/runs.h"
 #include "output/sample_values.h"
 #include "simd/constexpr_math.h"
 
@@ -78,8 +77,7 @@ template <class Sample, bool Decoded, std::uint32_t Code>
     const int row = std::clamp(group.row + k - kRowsAbove, group.firstValidRow, group.lastValidRow);
     return plane + row * group.pitch;
   });
-  // The group before this one has read the rows above these.
-  unroll<scaleRatio(Code).denominator>([&](auto k) { prefetchNextRun(rows[kRowsAbove + 2 + k]); });
+
   const auto outputsAt = [&](int x) {
     const auto window = generate<kWindowRows>([&](auto k) { return values.load(rows[k] + x); });
     return generate<kOutputs>([&](auto j) {
@@ -88,6 +86,10 @@ template <class Sample, bool Decoded, std::uint32_t Code>
     });
   };
   for (int x = 0; x < count; x += kStepPixels) {
+    // The next run of the rows that the group before has not read. They are too many to ask for at
+    // once.
+    unroll<scaleRatio(Code).denominator>(
+        [&](auto k) { prefetch(rows[kRowsAbove + 2 + k] + x, kRunPixels * sizeof(Sample)); });
     const auto left = outputsAt(x);
     const auto right = outputsAt(x + kBlockPixels);
     unroll<kOutputs>([&](auto j) { narrowTo<Sample>(left[j], right[j]).store(out.rows[j] + x); });

@@ -144,7 +144,7 @@ inline void prefetch(const void* from, std::ptrdiff_t ahead, std::ptrdiff_t byte
   const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(from) + ahead;
   for (std::ptrdiff_t i = 0; i < bytes; i += kCacheLine) {
     // GCC takes a function of nothing but __builtin_prefetch for one with no effect, and drops it.
-asm volatile("prefetcht0 (%0)" : : "r"(first + i));
+    asm volatile("prefetcht0 (%0)" : : "r"(first + i));
   }
 }
 
