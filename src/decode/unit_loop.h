@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "decode/noise.h"
 #include "decode/unit_format.h"
@@ -40,14 +41,7 @@ class UnitParser {
 
   // Follows blocks that ended inside their streams, so this load too stays within the margin.
   std::uint32_t parseSideBits(int count) {
-    auto& stream = [&]() -> auto& {
-      if constexpr (kSingleStream) {
-        return reader_;
-      } else {
-        return reader_[0];
-      }
-    }
-    ();
+    auto& stream = firstStream(reader_);
     stream.refill(count);
     return stream.takeBits(count);
   }
@@ -55,6 +49,9 @@ class UnitParser {
  private:
   static constexpr bool kSingleStream = Format::kLayout == 0;
   using Reader = std::conditional_t<kSingleStream, BitReader, PartitionedBitReader>;
+
+  static BitReader& firstStream(BitReader& reader) { return reader; }
+  static SubstreamReader& firstStream(PartitionedBitReader& reader) { return reader[0]; }
 
   static Reader openReader(const TileContext& tile, const std::uint8_t* tileData) {
     if (tile.unitRows == 0 || tile.unitsPerRow == 0) return {};
