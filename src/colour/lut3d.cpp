@@ -32,6 +32,8 @@ class Grid {
     const auto bit = [](F32x8 mask, int place) {
       return bitCast<I32x8>(mask) & (kIntegerOne << place);
     };
+    // By `order`: the step along the axis of the largest fraction, and along that of the middle
+    // one.
     const I32x8 order = bit(f1 < f0, 2) | bit(f0 < f2, 1) | bit(f2 < f1, 0);
     const I32x8 largest = I32x8::of(kBlue, green_, kBlue, green_, red_, red_, kBlue, green_);
     const I32x8 middle = I32x8::of(green_, red_, green_, kBlue, kBlue, green_, red_, kBlue);
@@ -39,9 +41,7 @@ class Grid {
     (base + permute(largest, order)).store(corners.a);
     (base + permute(largest + middle, order)).store(corners.b);
 
-    const F32x8 upper = max(f0, f1);
-    const F32x8 lower = min(f0, f1);
-    return {max(upper, f2), min(upper, max(lower, f2)), min(lower, f2)};
+    return sortedChannels({f0, f1, f2});
   }
 
  private:

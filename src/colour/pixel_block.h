@@ -37,6 +37,14 @@ auto eachChannel(const PixelBlock8& block, Function function) {
   return PixelBlock8{function(block.c0), function(block.c1), function(block.c2)};
 }
 
+// Each pixel's channels from the largest to the smallest. The operands are ordered so that a NaN in
+// any channel reaches one of the three.
+inline PixelBlock8 sortedChannels(const PixelBlock8& block) {
+  const F32x8 upper = max(block.c1, block.c0);
+  const F32x8 lower = min(block.c0, block.c1);
+  return {max(block.c2, upper), min(upper, max(lower, block.c2)), min(block.c2, lower)};
+}
+
 // One place in each of the three planes.
 struct SampleRows {
   const std::uint16_t* plane0;

@@ -7,17 +7,15 @@
 namespace kelvarn {
 
 inline PixelBlock8 tetrahedralTransform(PixelBlock8 block, const TransformVectors& vectors) {
-  // The operands are ordered so that a NaN in any channel reaches top, mid or bottom.
-  const F32x8 upper = max(block.c1, block.c0);
-  const F32x8 lower = min(block.c0, block.c1);
-  const F32x8 top = max(block.c2, upper);
-  const F32x8 mid = min(upper, max(lower, block.c2));
-  const F32x8 bottom = min(block.c2, lower);
+  const PixelBlock8 sorted = sortedChannels(block);
+  const F32x8 top = sorted.c0, mid = sorted.c1, bottom = sorted.c2;
 
   // The masks are 0 or -1, so the low two bits of these are 0, 2 or 3: a choice of three.
   const I32x8 greenOverRed = bitCast<I32x8>(block.c1 > block.c0);
-  const I32x8 primary = (greenOverRed + greenOverRed) | bitCast<I32x8>(block.c2 > upper);
-  const I32x8 secondary = (greenOverRed + greenOverRed) | bitCast<I32x8>(block.c2 <= lower);
+  const I32x8 primary =
+      (greenOverRed + greenOverRed) | bitCast<I32x8>(block.c2 > max(block.c1, block.c0));
+  const I32x8 secondary =
+      (greenOverRed + greenOverRed) | bitCast<I32x8>(block.c2 <= min(block.c0, block.c1));
 
   const auto channel = [&](int k) {
     const auto choose = [&](I32x8 choice, int on0, int on2, int on3) {

@@ -55,7 +55,7 @@ struct Elements {
   using Tile = std::array<I32x8, kPerVector>;
 
   // Interleaving rows i and i + n / 2, log2(n) times over, transposes the n x n matrix in each
-  // half.
+  // half; the four matrices then change places.
   static Tile transpose(Tile tile) {
     for (int round = 1; round < kPerHalf; round *= 2) {
       tile = generate<kPerVector>([&](auto i) {

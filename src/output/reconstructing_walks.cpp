@@ -47,15 +47,15 @@ CellPosition firstCellOf(const Band& band, int row) {
 }  // namespace
 
 void walkDecoded(const Band& band) {
-  const int columns = activeColumns(band.width, band.params.activeWidth, 1);
-  // A row that ends within its head is still one whole block.
-  const int covered = std::max(columns, std::min(band.width, kStepPixels));
-  if (band.params.chromaLayout == kChromaFull) return walkFullResolution(band, covered);
+  // The first block is always written whole, even where it reaches beyond the second's start.
+  const int columns = std::max(activeColumns(band.width, band.params.activeWidth, 1),
+                               std::min(band.width, kStepPixels));
+  if (band.params.chromaLayout == kChromaFull) return walkFullResolution(band, columns);
 
   const PairReconstruction reconstruct = ratioGuidedReconstruction(band.params);
   for (int row = band.firstRow; row < band.endRow; row += 2) {
     reconstructRowPair(
-        reconstruct, firstCellOf(band, row), covered, band.params,
+        reconstruct, firstCellOf(band, row), columns, band.params,
         [&](int second, int column, PixelRun run) { band.image.write(row + second, column, run); });
   }
 }
@@ -63,6 +63,7 @@ void walkDecoded(const Band& band) {
 // A rebuild makes the two rows where two rows of cells meet. So each step gives the row above its
 // own too, and the image takes one step more than it has rows of cells.
 void walkRebuilt(const Band& band) {
+  // The first two blocks are always written.
   const int columns = activeColumns(band.width, band.params.activeWidth, kStepPixels + 1);
   const PairReconstruction rebuild = chromaRebuild(band.params, RebuildStart::kAtSecondCell);
   const int end = band.endRow == band.height ? band.endRow + 2 : band.endRow;

@@ -62,8 +62,9 @@ F32x8 filter(const std::array<F32x8, kWindowRows>& window) {
       std::find_if(kTaps.begin(), kTaps.end(), [](float tap) { return tap != 0; }) - kTaps.begin();
   F32x8 sum = window[kFirst] * floatConstant(kTaps[kFirst]);
   unroll<kWindowRows>([&](auto k) {
-    if constexpr (k > kFirst && kTaps[k] != 0)
+    if constexpr (k > kFirst && kTaps[k] != 0) {
       sum = mulAdd(window[k], floatConstant(kTaps[k]), sum);
+    }
   });
   return sum;
 }
@@ -86,8 +87,7 @@ template <class Sample, bool Decoded, std::uint32_t Code>
     });
   };
   for (int x = 0; x < count; x += kStepPixels) {
-    // The next run of the rows that the group before has not read. They are too many to ask for at
-    // once.
+    // The next run of the rows that are new to this group: too many lines to ask for at once.
     unroll<scaleRatio(Code).denominator>(
         [&](auto k) { prefetch(rows[kRowsAbove + 2 + k] + x, kRunPixels * sizeof(Sample)); });
     const auto left = outputsAt(x);

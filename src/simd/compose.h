@@ -12,21 +12,31 @@
 
 namespace kelvarn::simd {
 
+namespace detail {
+
+template <class Body, int... I>
+void unroll(Body& body, std::integer_sequence<int, I...>) {
+  (body(std::integral_constant<int, I>{}), ...);
+}
+
+template <class Make, int... I>
+auto generate(Make& make, std::integer_sequence<int, I...>) {
+  return std::array{make(std::integral_constant<int, I>{})...};
+}
+
+}  // namespace detail
+
 // Calls body(i) for i = 0 to Count - 1, each i a compile-time constant. Arrays of vectors stay in
 // registers only if every index into them is one.
 template <int Count, class Body>
 void unroll(Body&& body) {
-  [&]<int... I>(std::integer_sequence<int, I...>) { (body(std::integral_constant<int, I>{}), ...); }
-  (std::make_integer_sequence<int, Count>{});
+  detail::unroll(body, std::make_integer_sequence<int, Count>{});
 }
 
 // The array of make(0) to make(Count - 1), each index a compile-time constant.
 template <int Count, class Make>
 auto generate(Make&& make) {
-  return [&]<int... I>(std::integer_sequence<int, I...>) {
-    return std::array{make(std::integral_constant<int, I>{})...};
-  }
-  (std::make_integer_sequence<int, Count>{});
+  return detail::generate(make, std::make_integer_sequence<int, Count>{});
 }
 
 // The upper bound comes first, so NaN clamps to it.
