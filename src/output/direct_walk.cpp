@@ -29,7 +29,7 @@ void walkFullWidth(const Band& band, int divisor) {
     const SampleRows samples = band.planes.advanced(
         planeRow * band.pitch + band.x, planeRow / divisor * (band.pitch / divisor) + band.x);
     forEachRun(band.width, kStepPixels, [&](int column, int count) {
-      prefetchNextRun(samples.advanced(column, column));
+      prefetchLaterRun(samples.advanced(column, column));
       band.image.write(row, column, samples.advanced(column, column), count);
     });
   }

@@ -125,9 +125,9 @@ void upsampleChromaGuided(std::int16_t* out1, std::int16_t* out2, const SampleRo
   const I16x16 bound = I16x16::splat(std::max<std::int16_t>(truncatedLevel(params.ratioFloor), 1));
   const SampleRows at = planes.advanced(row * pitch + column, row / 2 * (pitch / 2) + column / 2);
   // The rows above have been read before.
-  prefetchNextRun(at.plane0 + pitch);
-  prefetchNextRun<2>(at.plane1 + row % 2 * (pitch / 2));
-  prefetchNextRun<2>(at.plane2 + row % 2 * (pitch / 2));
+  prefetchLaterRun(at.plane0 + pitch);
+  prefetchLaterRun<2>(at.plane1 + row % 2 * (pitch / 2));
+  prefetchLaterRun<2>(at.plane2 + row % 2 * (pitch / 2));
   kRowKinds[siting][row & 1](out1, {at.plane0, pitch, at.plane1, bound}, count);
   kRowKinds[oppositeSiting][row & 1](out2, {at.plane0, pitch, at.plane2, bound}, count);
 }

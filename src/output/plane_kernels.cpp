@@ -4,7 +4,6 @@
 #include "output/ratio_guided.h"
 #include "output/rebuild.h"
 #include "output/runs.h"
-#include "output/sample_values.h"
 
 namespace kelvarn {
 namespace {
@@ -24,9 +23,10 @@ class OutputPlanes {
   }
 
  private:
+  // Without the bound, a huge value would convert to -2^31 and saturate at the wrong end.
   template <class Sample>
   static void storeStep(Sample* to, F32x8 left, F32x8 right) {
-    narrowTo<Sample>(roundSample(left), roundSample(right)).store(to);
+    narrowTo<Sample>(roundToInt(min(k65535, left)), roundToInt(min(k65535, right))).store(to);
   }
 
   std::uint16_t* plane0_;

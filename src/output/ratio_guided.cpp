@@ -38,8 +38,8 @@ template <bool Decoded>
   };
 
   const auto gather = [&](SiteRow& row, const std::uint16_t* plane0, const std::int16_t* colour) {
-    prefetchNextRun(plane0);
-    prefetchNextRun<2>(colour);
+    prefetchLaterRun(plane0);
+    prefetchLaterRun<2>(colour);
     forEachEightCells(columns / 2 + 1, [&](int cell) {
       const F32x8 value = values.loadEven(plane0 + 2 * cell);
       row.value.set(cell, value);

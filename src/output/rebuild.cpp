@@ -59,10 +59,10 @@ class CellRows {
   template <int Row>
   void gather(const CellPosition& at, int cells) {
     const SampleValues<Decoded> values(params_);
-    prefetchNextRun(at.samples.plane0);
-    prefetchNextRun(at.samples.plane0 + at.pitch);
-    prefetchNextRun<2>(at.samples.plane1);
-    prefetchNextRun<2>(at.samples.plane2);
+    prefetchLaterRun(at.samples.plane0);
+    prefetchLaterRun(at.samples.plane0 + at.pitch);
+    prefetchLaterRun<2>(at.samples.plane1);
+    prefetchLaterRun<2>(at.samples.plane2);
     forEachEightCells(cells, [&](int cell) {
       const std::uint16_t* const upper = at.samples.plane0 + 2 * cell;
       const std::uint16_t* const lower = upper + at.pitch;

@@ -25,7 +25,7 @@ void walkFullResolution(const Band& band, int columns) {
     const std::ptrdiff_t start = (params.plane0OriginY + row) * band.pitch + params.plane0OriginX;
     forEachRun(columns, kStepPixels, [&](int column, int count) {
       const SampleRows samples = band.planes.advanced(start + column, start + column);
-      prefetchNextRun(samples);
+      prefetchLaterRun(samples);
       if (params.flags & kDecodePlanes) {
         writeDecoded(band, row, column, samples, count);
       } else {

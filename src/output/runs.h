@@ -19,18 +19,18 @@ void forEachRun(int width, int block, Visit visit) {
 }
 
 // The processor's own prefetching falls behind rows that are read in short bursts with long
-// computation between them. So whatever reads a run asks for the next. `Step` is 2 for a row that
-// has a sample for every other pixel.
+// computation between them. So whatever reads a run asks for the one after the next. `Step` is 2
+// for a row that has a sample for every other pixel.
 template <int Step = 1, class Sample>
-void prefetchNextRun(const Sample* row) {
+void prefetchLaterRun(const Sample* row) {
   constexpr int kBytes = kRunPixels / Step * sizeof(Sample);
-  prefetch(row, kBytes, kBytes);
+  prefetch(row, 2 * kBytes, kBytes);
 }
 
-inline void prefetchNextRun(const SampleRows& rows) {
-  prefetchNextRun(rows.plane0);
-  prefetchNextRun(rows.plane1);
-  prefetchNextRun(rows.plane2);
+inline void prefetchLaterRun(const SampleRows& rows) {
+  prefetchLaterRun(rows.plane0);
+  prefetchLaterRun(rows.plane1);
+  prefetchLaterRun(rows.plane2);
 }
 
 // The 16-pixel blocks of a row, but for the first, end a whole number of blocks before `width`.

@@ -1,4 +1,4 @@
-// Between 16-bit samples and the values that reconstruction and scaling work on.
+// Reading 16-bit samples as the values that reconstruction and scaling work on.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,6 @@ namespace kelvarn {
 inline std::int16_t truncatedLevel(float level) {
   return static_cast<std::int16_t>(low32(truncateToInt(F32x4::splat(level))));
 }
-
-// A value on its way to a 16-bit sample. Without the bound, a huge one would convert to -2^31 and
-// saturate at the wrong end.
-inline I32x8 roundSample(F32x8 value) { return roundToInt(min(k65535, value)); }
 
 // Samples as they are stored or, if Decoded, through the curve.
 template <bool Decoded>

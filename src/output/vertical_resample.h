@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "colour/pixel_block.h"
 #include "kelvarn/output_params.h"
@@ -22,10 +23,8 @@ struct RowGroup {
   int row, firstValidRow, lastValidRow;
 };
 
-template <class Sample>
-struct ResampledRows {
-  alignas(32) Sample rows[kMaxGroupOutputs][kRunPixels];
-};
+using ResampledRows = std::array<RunBuffer, kMaxGroupOutputs>;
+using Channel = F32x8 PixelBlock8::*;
 
 // No filter reaches beyond rows -3 to 11 of its group.
 inline constexpr int kRowsAbove = 3;
@@ -70,42 +69,35 @@ F32x8 filter(const std::array<F32x8, kWindowRows>& window) {
 }
 
 template <class Sample, bool Decoded, std::uint32_t Code>
-[[gnu::flatten]] void resampleGroup(ResampledRows<Sample>& out, const Sample* plane,
+[[gnu::flatten]] void resampleGroup(ResampledRows& out, Channel channel, const Sample* plane,
                                     const RowGroup& group, int count, const OutputParams& params) {
-  constexpr int kOutputs = scaleRatio(Code).numerator;
+  constexpr F32x8 kLeast = floatConstant(std::numeric_limits<Sample>::min());
+  constexpr F32x8 kMost = floatConstant(std::numeric_limits<Sample>::max());
   const SampleValues<Decoded> values(params);
   const auto rows = generate<kWindowRows>([&](auto k) {
     const int row = std::clamp(group.row + k - kRowsAbove, group.firstValidRow, group.lastValidRow);
     return plane + row * group.pitch;
   });
 
-  const auto outputsAt = [&](int x) {
-    const auto window = generate<kWindowRows>([&](auto k) { return values.load(rows[k] + x); });
-    return generate<kOutputs>([&](auto j) {
-      // Only a curve can take a sum beyond 32 bits.
-      return Decoded ? roundSample(filter<Code, j>(window)) : roundToInt(filter<Code, j>(window));
+  for (int block = 0; block < count / kBlockPixels; ++block) {
+    const auto window =
+        generate<kWindowRows>([&](auto k) { return values.load(rows[k] + block * kBlockPixels); });
+    unroll<scaleRatio(Code).numerator>([&](auto j) {
+      out[j][block].*channel = clamp(round(filter<Code, j>(window)), kLeast, kMost);
     });
-  };
-  for (int x = 0; x < count; x += kStepPixels) {
-    // The next run of the rows that are new to this group: too many lines to ask for at once.
-    unroll<scaleRatio(Code).denominator>(
-        [&](auto k) { prefetch(rows[kRowsAbove + 2 + k] + x, kRunPixels * sizeof(Sample)); });
-    const auto left = outputsAt(x);
-    const auto right = outputsAt(x + kBlockPixels);
-    unroll<kOutputs>([&](auto j) { narrowTo<Sample>(left[j], right[j]).store(out.rows[j] + x); });
   }
 }
 
-// Resamples one group over a run of `count` columns, by params.verticalScaleCode, which must be 1
-// to 6. `plane` is row 0 at the run's first column. If Decoded, each input passes through the
-// decode curve first. The sums are rounded and saturated.
+// Resamples one group over a run of `count` columns into one channel, by params.verticalScaleCode,
+// which must be 1 to 6. `plane` is row 0 at the run's first column. If Decoded, each input passes
+// through the decode curve first. The results are values that a Sample could hold.
 template <class Sample, bool Decoded>
-void verticalResample(ResampledRows<Sample>& out, const Sample* plane, const RowGroup& group,
-                      int count, const OutputParams& params) {
+void verticalResample(ResampledRows& out, Channel channel, const Sample* plane,
+                      const RowGroup& group, int count, const OutputParams& params) {
   unroll<kScale1Of2>([&](auto i) {
     constexpr std::uint32_t kCode = i + 1;
     if (params.verticalScaleCode == kCode) {
-      resampleGroup<Sample, Decoded, kCode>(out, plane, group, count, params);
+      resampleGroup<Sample, Decoded, kCode>(out, channel, plane, group, count, params);
     }
   });
 }

@@ -35,6 +35,9 @@ inline F32x8 max(F32x8 a, F32x8 b) { return {_mm256_max_ps(a.raw, b.raw)}; }
 inline F32x8 approximateReciprocal(F32x8 a) { return {_mm256_rcp_ps(a.raw)}; }
 inline F32x8 floor(F32x8 a) { return {_mm256_floor_ps(a.raw)}; }
 
+// To nearest, ties to even.
+inline F32x8 round(F32x8 a) { return {_mm256_round_ps(a.raw, _MM_FROUND_TO_NEAREST_INT)}; }
+
 // Integers.
 
 inline I16x8 operator+(I16x8 a, I16x8 b) { return {_mm_add_epi16(a.raw, b.raw)}; }
