@@ -59,29 +59,48 @@ class SampleSink {
 
   explicit SampleSink(const TileContext& tile) : tile_(tile) {}
 
-  UnitBuffers begin(int, int) {
+  UnitBuffers begin(int row, int unit) {
     if constexpr (Format::kDcOnly) primary_[0] = primary_[1] = 0;
+    if constexpr (kUnit.width >= 16) {
+      // The planes' memory arrives while the unit is parsed. Small units share their cache lines.
+      prefetchPatch(lumaOf(row, unit), tile_.plane0Stride, kUnit.width, kUnit.height);
+      for (const std::int16_t* plane : {tile_.plane1, tile_.plane2}) {
+        prefetchPatch(plane + chromaOf(row, unit), tile_.chromaStride, kUnit.chromaWidth,
+                      kUnit.chromaHeight);
+      }
+    }
     return {primary_, colour_};
   }
 
   void finish(int row, int unit, bool whole) {
     if (Layout == 1 && Scale == 3 && !whole) return;  // the format's one exception
 
-    const std::ptrdiff_t stride = tile_.plane0Stride;
-    std::uint16_t* const left = static_cast<std::uint16_t*>(tile_.plane0) +
-                                row * kUnit.height * stride + unit * kUnit.width;
-    Transforms::Primary::run({left, left + kUnit.width / 2}, stride,
+    std::uint16_t* const left = lumaOf(row, unit);
+    const std::ptrdiff_t at = chromaOf(row, unit);
+    Transforms::Primary::run({left, left + kUnit.width / 2}, tile_.plane0Stride,
                              {primary_, primary_ + Format::kSecondPrimary});
-
-    const std::ptrdiff_t chromaStride = tile_.chromaStride;
-    const std::ptrdiff_t at = row * kUnit.chromaHeight * chromaStride + unit * kUnit.chromaWidth;
-    Transforms::Colour::run({tile_.plane1 + at, tile_.plane2 + at}, chromaStride,
+    Transforms::Colour::run({tile_.plane1 + at, tile_.plane2 + at}, tile_.chromaStride,
                             {colour_, colour_ + Format::kSecondColour});
   }
 
  private:
   using Transforms = decltype(unitTransforms<Layout, Scale>());
   static constexpr UnitSize kUnit = unitSize(Layout, Scale);
+
+  std::uint16_t* lumaOf(std::ptrdiff_t row, int unit) const {
+    return static_cast<std::uint16_t*>(tile_.plane0) + row * kUnit.height * tile_.plane0Stride +
+           unit * kUnit.width;
+  }
+
+  std::ptrdiff_t chromaOf(std::ptrdiff_t row, int unit) const {
+    return row * kUnit.chromaHeight * tile_.chromaStride + unit * kUnit.chromaWidth;
+  }
+
+  // The line that each row ends in; the unit before has asked for the one it starts in.
+  static void prefetchPatch(const void* first, std::ptrdiff_t stride, int width, int height) {
+    for (int y = 0; y < height; ++y)
+      prefetch(first, (y * stride + width - 1) * sizeof(std::int16_t));
+  }
 
   const TileContext& tile_;
   alignas(32) std::int16_t primary_[Format::kPrimaryValues + kTransformOverread] = {};
