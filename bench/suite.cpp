@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -39,10 +40,11 @@ class Collector : public benchmark::ConsoleReporter {
 void Suite::add(const std::string& name, std::function<Work()> prepare, const Bar& bar) {
   rows_.emplace_back(name, bar);
   const auto measure = [prepare, work = std::make_shared<Work>()](benchmark::State& state) {
-    if (!*work) {
-      *work = prepare();
-      (*work)();  // so that no page is touched for the first time under the clock
-    }
+    if (!*work) *work = prepare();
+    // Video is decoded frame after frame. For some passes after other work, the threaded rows
+    // are a fifth slower than they go on to be.
+    const auto warm = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < warm) (*work)();
     for (auto _ : state) (*work)();
   };
   benchmark::RegisterBenchmark(name.c_str(), measure)->UseRealTime()->Unit(benchmark::kMillisecond);
