@@ -33,7 +33,7 @@ class Services final : public KelvarnServices {
   OutputKernel outputKernel(const void*, std::int32_t mode, std::int32_t variant,
                             ResourceFormat format) const override {
     if (mode == kModeDirect) return bandKernel(OutputFamily::kDirect, format);
-    if (mode == 1 && variant == 3) return nullptr;
+    if (mode == 1 && variant == 3) return nullptr;  // the interface has no kernel for this pair
     return bandKernel(variant == kVariantDecoded ? OutputFamily::kDecoded : OutputFamily::kRebuilt,
                       format);
   }
