@@ -29,7 +29,8 @@ std::array<float, 3> look(int r, int g, int b) {
   return {bend(r, g), bend(g, b), bend(b, r)};
 }
 
-Work openColorIo(const host::Picture& picture, bool with3d, ocio::BitDepth depth) {
+// 16-bit RGBA in and out, which the processor takes without a conversion of its own.
+Work openColorIo(const host::Picture& picture, bool with3d) {
   const auto chain = ocio::GroupTransform::Create();
   const auto appendMatrix = [&](double spill) {
     const double own = 1 - 2 * spill;
@@ -61,16 +62,15 @@ Work openColorIo(const host::Picture& picture, bool with3d, ocio::BitDepth depth
     chain->appendTransform(cube);
   }
   const auto processor = ocio::Config::CreateRaw()->getProcessor(chain)->getOptimizedCPUProcessor(
-      ocio::BIT_DEPTH_UINT16, depth, ocio::OPTIMIZATION_DEFAULT);
+      ocio::BIT_DEPTH_UINT16, ocio::BIT_DEPTH_UINT16, ocio::OPTIMIZATION_DEFAULT);
 
   std::vector<std::uint16_t> in(picture.bytes.begin(), picture.bytes.end());
   for (std::uint16_t& sample : in) sample *= 257;
-  return [=, out = std::vector<std::uint8_t>(in.size() *
-                                             (depth == ocio::BIT_DEPTH_F32 ? 4 : 1))]() mutable {
+  return [=, out = std::vector<std::uint16_t>(in.size())]() mutable {
     constexpr auto kAuto = ocio::AutoStride;
-    const ocio::PackedImageDesc from(in.data(), kWidth, kHeight, 4, ocio::BIT_DEPTH_UINT16, kAuto,
-                                     kAuto, kAuto);
-    ocio::PackedImageDesc to(out.data(), kWidth, kHeight, 4, depth, kAuto, kAuto, kAuto);
+    constexpr auto kDepth = ocio::BIT_DEPTH_UINT16;
+    const ocio::PackedImageDesc from(in.data(), kWidth, kHeight, 4, kDepth, kAuto, kAuto, kAuto);
+    ocio::PackedImageDesc to(out.data(), kWidth, kHeight, 4, kDepth, kAuto, kAuto, kAuto);
     processor->apply(from, to);
   };
 }
@@ -153,8 +153,8 @@ Work planeKernel(const host::Picture& picture, int code) {
 
 void addColourMeasurements(Suite& suite) {
   const host::Picture& picture = suite.picture();
-  const auto peer = [&](const std::string& name, bool with3d, ocio::BitDepth depth) {
-    suite.add(name, [=, &picture] { return openColorIo(picture, with3d, depth); });
+  const auto peer = [&](const std::string& name, bool with3d) {
+    suite.add(name, [=, &picture] { return openColorIo(picture, with3d); });
     return name;
   };
   const auto add = [&](const std::string& name, Settings settings, const Bar& bar,
@@ -163,13 +163,13 @@ void addColourMeasurements(Suite& suite) {
         name, [=, &picture] { return outputKernel(picture, mode, variant, settings); }, bar);
   };
   const std::string base = "Direct rgba, flags 0";
-  const std::string plain = peer("OpenColorIO, 8-bit", false, ocio::BIT_DEPTH_UINT8);
+  const std::string plain = peer("OpenColorIO", false);
   add(base, {}, {plain, 7, 10});
   add("Direct rgba, flags 0x90", {0x90}, {plain, 6, 8});
-  add("Direct rgba, flags 0x190", {0x190},
-      {peer("OpenColorIO 3D, 8-bit", true, ocio::BIT_DEPTH_UINT8), 10, 14});
+  const std::string cube = peer("OpenColorIO 3D", true);
+  add("Direct rgba, flags 0x190", {0x190}, {cube, 10, 14});
   add("Direct f32l, flags 0x190", {.flags = 0x190, .format = ResourceFormat::kF32l},
-      {peer("OpenColorIO 3D, float", true, ocio::BIT_DEPTH_F32), 10, 14});
+      {cube, 10, 14});
   add("Direct rgba, guided", {.chroma = kChromaHalf}, {base, 0.75, 0.9});
   add("Direct rgba, 3/4 height", {.verticalScale = kScale3Of4}, {base, 1, 1.2});
   add("Decoded rgba, flags 0x1", {0x1, kChromaHalf}, {base, 0.7, 0.85}, kModeReconstructing);
