@@ -33,13 +33,15 @@ void runColourStages(const PixelPipelineContext& context, PixelRun run) {
 
   if (has(kHighlightRolloff)) apply<rollOffHighlights>(run, params);
   apply<decodeDifferences>(run, params);
-  if (!has(kDecodePlanes)) apply<applyToneCurve>(run, params);
+  // This one switch is read from the block itself, every other from the kernel's copy of flags.
+  if ((params.flags & kDecodePlanes) == 0) apply<applyToneCurve>(run, params);
   (has(kClipRecovery) ? apply<recoverClippedChannels> : apply<applyGains, clampGains>)(run, params);
   (has(kBlendTransforms) ? apply<blendTransforms> : apply<transformColours>)(run, params);
   if (!context.usesLut1d()) return;
 
+  // The 1D table takes its scale from the block; the packers take theirs from the context.
   (has(kInterpolateLut1d) ? lookUpInterpolated : lookUpNearest)(run, context.lut1d,
-                                                                context.lutIndexScale);
+                                                                params.lutIndexScale);
   if (has(kSaturation)) apply<adjustSaturation, expandVideoRange>(run, params);
   if (has(kLut3d)) apply3dLut(run, context.lut3d, context.lut3dSize);
 }
