@@ -36,11 +36,6 @@ class PlaneKernels : public testing::Test {
     }
   }
 
-  // Plane 0 over the whole unsigned range, where the form takes it so.
-  void widenPlane0(const RandomPlanes& planes) {
-    if (random.oneIn(3)) random.fill(planes.plane0.samples(), 0, 65535);
-  }
-
   // The area must hold value(x, y) in planes `firstPlane` to 2; all else must stay as it was.
   void expectArea(int code, const RandomPlanes& planes, Area area, int firstPlane,
                   const std::function<Pixel(int, int)>& value, int tolerance) const {
@@ -85,7 +80,7 @@ class PlaneKernels : public testing::Test {
     if (decode) params->decodeCurve.quadA = 1e-4f;
     const RandomPlanes planes(random, {width, -1, first - 1, width + 1, end},
                               {width / 2, -1, first / 2 - 1, width / 2, end / 2}, guard);
-    if (decode) widenPlane0(planes);
+    if (decode && random.oneIn(3)) planes.widenPlane0(random);
     const auto value = [&](int x, int y) {
       return ratioGuidedPixel(planes.from(0, 0, 0, 0), x, y, *params);
     };
@@ -106,7 +101,7 @@ class PlaneKernels : public testing::Test {
     const RandomPlanes planes(
         random, {pitch, left - 2, first - 2, left + width + 1, lastStep + 1},
         {pitch / 2, chromaLeft - 1, first / 2 - 1, chromaLeft + width / 2, lastStep / 2}, guard);
-    widenPlane0(planes);
+    if (random.oneIn(3)) planes.widenPlane0(random);
     const auto value = [&](int x, int y) {
       return rebuiltPixel(planes.from(left, 0, chromaLeft, 0), x - left, y, *params);
     };

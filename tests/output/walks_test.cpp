@@ -142,6 +142,7 @@ TEST_F(Walks, DecodedFullResolution) {
     const int columns = endOfBlocks([&](int, int next) { return next < params->activeWidth; });
     const Reach reach = {pitch, x, y + first, x + columns - 1, y + end - 1};
     const RandomPlanes planes(random, reach, reach, guard);
+    if (random.oneIn(3)) planes.widenPlane0(random);
     expectBand(Family::kDecoded, planes, first, end, columns, [&](int column, int row) {
       return storedPixel(planes.from(x, y, x, y), column, row, *params, params->flags & 1);
     });
@@ -157,6 +158,7 @@ TEST_F(Walks, DecodedSubsampled) {
     const int columns = endOfBlocks([&](int, int next) { return next < params->activeWidth; });
     const RandomPlanes planes(random, {pitch, x - 1, y + first - 1, x + columns + 1, y + end},
                               chromaReach(-1, first / 2 - 1, columns / 2, end / 2), guard);
+    if (decode && random.oneIn(3)) planes.widenPlane0(random);
     const PlaneView view = planes.from(x, y, params->chromaOriginX, params->chromaOriginY);
     const auto value = [&](int column, int row) {
       return ratioGuidedPixel(view, column, row, *params);
@@ -176,6 +178,7 @@ TEST_F(Walks, Rebuilt) {
     const RandomPlanes planes(random,
                               {pitch, x - 2, y + first - 2, x + columns + 1, y + lastStep + 1},
                               chromaReach(-1, first / 2 - 1, columns / 2, lastStep / 2), guard);
+    if (random.oneIn(3)) planes.widenPlane0(random);
     const PlaneView view = planes.from(x, y, params->chromaOriginX, params->chromaOriginY);
     expectBand(Family::kRebuilt, planes, first - 1, lastStep + 1, columns,
                [&](int column, int row) { return rebuiltPixel(view, column, row, *params); });

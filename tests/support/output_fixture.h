@@ -50,6 +50,9 @@ struct RandomPlanes {
         plane1(random, chroma.first(), chroma.last(), guard),
         plane2(random, chroma.first(), chroma.last(), guard) {}
 
+  // Plane 0 over the whole unsigned range, for the forms that take it so.
+  void widenPlane0(Random& random) const { random.fill(plane0.samples(), 0, 65535); }
+
   PlaneView from(int x, int y, int chromaX, int chromaY) const {
     const std::ptrdiff_t chroma = chromaY * chromaPitch + chromaX;
     return {plane0.plane() + y * pitch + x,
