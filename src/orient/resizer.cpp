@@ -1,11 +1,11 @@
 #include "orient/resizer.h"
 
-#include <stb_image_resize2.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <new>
+
+#include "orient/stb_resize.h"
 
 namespace kelvarn {
 namespace {
@@ -43,7 +43,7 @@ class PlaneResize {
              ResizeLayout layout, int splits) {
     stbir_resize_init(&resize_, input, inputSize.width, inputSize.height, 0, output,
                       outputSize.width, outputSize.height, 0, layout.pixels, layout.samples);
-    stbir_set_filters(&resize_, STBIR_FILTER_CATMULLROM, STBIR_FILTER_CATMULLROM);
+    useCatmullRom(&resize_);
     // Version 2.12 reads out of bounds when it enlarges the height in several splits.
     if (outputSize.height > inputSize.height) splits = 1;
     builtSplits_ = stbir_build_samplers_with_splits(&resize_, splits);

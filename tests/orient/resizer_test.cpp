@@ -85,6 +85,26 @@ std::vector<double> catmullRom(int inputs, int outputs, int at) {
   return weights;
 }
 
+// How far, in steps of the samples, the output strays from Catmull-Rom with clamped edges.
+double strayOf(const Samples& samples, const Bytes& in, ImageSize from, const Bytes& out,
+               ImageSize to) {
+  double stray = 0;
+  for (int pixel = 0; pixel < to.width * to.height; ++pixel) {
+    const auto across = catmullRom(from.width, to.width, pixel % to.width);
+    const auto down = catmullRom(from.height, to.height, pixel / to.width);
+    for (int channel = 0; channel < samples.info.channels; ++channel) {
+      double expected = 0;
+      for (int i = 0; i < from.width * from.height; ++i) {
+        const double weight = across[i % from.width] * down[i / from.width];
+        if (weight != 0) expected += weight * samples.read(in, samples.indexOf(i, channel, from));
+      }
+      const double found = samples.read(out, samples.indexOf(pixel, channel, to));
+      stray = std::max(stray, std::abs(found - expected) / samples.step());
+    }
+  }
+  return stray;
+}
+
 class Resizing : public testing::TestWithParam<ResourceFormat> {
  protected:
   const ResourceFormat format = GetParam();
@@ -105,18 +125,7 @@ class Resizing : public testing::TestWithParam<ResourceFormat> {
 TEST_P(Resizing, IsCatmullRomWithClampedEdges) {
   for (const auto& [from, to] : kSizes) {
     const Bytes in = randomImage(from), out = resize(in, from, to, format, 1);
-    for (int pixel = 0; pixel < to.width * to.height; ++pixel) {
-      const auto across = catmullRom(from.width, to.width, pixel % to.width);
-      const auto down = catmullRom(from.height, to.height, pixel / to.width);
-      const int channel = pixel % samples.info.channels;
-      double expected = 0;
-      for (int i = 0; i < from.width * from.height; ++i) {
-        const double weight = across[i % from.width] * down[i / from.width];
-        if (weight != 0) expected += weight * samples.read(in, samples.indexOf(i, channel, from));
-      }
-      ASSERT_NEAR(samples.read(out, samples.indexOf(pixel, channel, to)), expected, samples.step())
-          << from.height << " rows to " << to.height << ", pixel " << pixel;
-    }
+    EXPECT_LE(strayOf(samples, in, from, out, to), 1) << from.height << " rows to " << to.height;
   }
 }
 
@@ -136,6 +145,23 @@ TEST(Resizer, KeepsAFlatImageFlatInSteepReductions) {
   for (const auto& [from, to] : {std::pair{4320, 480}, {2160, 240}, {39, 3}}) {
     EXPECT_EQ(resize(Bytes(8 * from * 4, 200), {8, from}, {8, to}, ResourceFormat::kRgba, 4),
               Bytes(8 * to * 4, 200));
+  }
+}
+
+// Beyond 8 to 1 the library takes another road, which has lost weights at some scales; so every
+// output height of that range is tried for every input height up to 150 rows.
+TEST(Resizer, IsCatmullRomInEverySteepReduction) {
+  const ResourceFormat format = formatOf("f32s");
+  const Samples samples = {describeFormat(format)};
+  Random random(7);
+  for (int rows = 9; rows <= 150; ++rows) {
+    const ImageSize from = {2, rows};
+    const Bytes in = samples.make(2 * rows, [&] { return random.real(0, 1); });
+    for (int outRows = 1; 8 * outRows < rows; ++outRows) {
+      const ImageSize to = {1, outRows};
+      EXPECT_LE(strayOf(samples, in, from, resize(in, from, to, format, 1), to), 1)
+          << rows << " rows to " << outRows;
+    }
   }
 }
 
