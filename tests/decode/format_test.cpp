@@ -2,11 +2,13 @@
 // codes, scans and noise lanes, so only these tests would notice a mistake in one of those.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 
 #include "decode/code_sets.h"
 #include "decode/scans.h"
+#include "support/guarded.h"
 #include "support/tile_fixture.h"
 
 namespace kelvarn::test {
@@ -135,6 +137,37 @@ TEST(Format, Substreams) {
   EXPECT_EQ(codedValues(tile, 0x10000), (Coded{{1, 1}, {16, -1}, {12, 1}, {43, -1}}));
   tile.scale = 1;
   EXPECT_EQ(codedValues(tile, 0x10000), (Coded{{1, 1}, {8, -1}}));
+}
+
+// The fixture and the model size the coefficient output as the library does, so only this sees a
+// unit or a block in the wrong place: the DCs of a tile of 2 x 2 units, of which the output's rows
+// are three units apart.
+TEST(Format, CoefficientOutputPlacesEveryBlock) {
+  const struct {
+    int values;
+    std::array<int, 4> offsets;  // of P0, P1, S1 and S2
+  } kUnits[16] = {{192, {0, 64, 128, 160}}, {192, {0, 64, 128, 160}}, {192, {0, 64, 128, 160}},
+                  {12, {0, 1, 2, 7}},       {192, {0, 64, 128, 160}}, {48, {0, 16, 32, 40}},
+                  {12, {0, 4, 8, 10}},      {6, {0, 1, 2, 4}},        {432, {0, 144, 288, 360}},
+                  {192, {0, 64, 128, 160}}, {48, {0, 16, 32, 40}},    {12, {0, 4, 8, 10}},
+                  {288, {0, 72, 144, 216}}, {192, {0, 64, 128, 160}}, {48, {0, 16, 32, 40}},
+                  {12, {0, 4, 8, 10}}};
+  for (int row = 0; row < 16; ++row) {
+    const auto& [values, offsets] = kUnits[row];
+    TileCase tile(row / 4, row % 4, 2, 2);
+    std::vector<host::UnitLevels> levels(tile.units());
+    Coded expected;
+    for (int unit = 0; unit < tile.units(); ++unit) {
+      for (int block = 0; block < 4; ++block) {
+        const int level = 16 * unit + block + 1;
+        levels[unit].blocks[block][0] = level;
+        expected[tile.entryOf(unit) * values + offsets[block]] = level;
+      }
+    }
+    for (int i = 2 * values; i < 3 * values; ++i) expected[i] = untouched<std::int16_t>(1)[0];
+    tile.write(levels);
+    EXPECT_EQ(codedValues(tile, 0x10000), expected) << row;
+  }
 }
 
 TEST(Format, Noise) {
