@@ -163,6 +163,17 @@ TEST(Resources, OffsetsBeyond4GibDoNotWrap) {
   library().makeConverter(formatOf("f32l"), &clockwise)(kLast, 1, image.bytes, turned.bytes, kWidth,
                                                         HugeImage::kHeight);
   EXPECT_EQ(turned.red(HugeImage::kPixels - HugeImage::kHeight), last);
+
+  // Taller, as three float planes, its last plane ends beyond 4 GiB. Reversed rows take the last
+  // row of each plane to the plane's first.
+  constexpr int kPlanarHeight = 24000;
+  constexpr std::size_t kPlane = std::size_t{kWidth} * kPlanarHeight;
+  static_assert(3 * kPlane * 4 <= HugeImage::kPixels * 16 && 3 * kPlane * 4 > std::size_t{1} << 32);
+  reinterpret_cast<float*>(image.bytes)[3 * kPlane - 1] = 5;
+  const OutputOrientation reversed = {0, OrvelRotation::kNone, OrvelFlip::kReverseRows};
+  library().makeConverter(formatOf("f32p"), &reversed)(kPlanarHeight - 1, 1, image.bytes,
+                                                       turned.bytes, kWidth, kPlanarHeight);
+  EXPECT_EQ(reinterpret_cast<float*>(turned.bytes)[2 * kPlane + kWidth - 1], 5);
 }
 
 }  // namespace
