@@ -44,7 +44,7 @@ static_assert(sizeof(OutputRect) == 16);
 //
 // Decoded kernels. Plane 0 is read at (plane0OriginX, plane0OriginY); width >= 16; rowCount is
 // even. Rows are written in blocks of 16 that end at `width`, up to the block that holds column
-// activeWidth - 1; set activeWidth to width for whole rows.
+// activeWidth - 1, and always in columns 0 to 15; set activeWidth to width for whole rows.
 //   kChromaFull        planes 1 and 2 lie like plane 0.
 //   otherwise          they are read at (chromaOriginX, chromaOriginY) with a pitch of chromaWidth
 //                      + 2 * chromaOriginX, and filled in so that the ratio of colour to plane 0
@@ -55,10 +55,11 @@ static_assert(sizeof(OutputRect) == 16);
 //
 // Rebuilt kernels. The planes lie as for subsampled decoded kernels, whatever chromaLayout says,
 // and every colour value is rebuilt from the four nearest cells. width is even and >= 18; height,
-// firstRow and rowCount are even. Reads two samples beyond the image on every side of plane 0 and
-// one in the others. A band writes its rows ONE ROW BEHIND its range, firstRow - 1 to firstRow +
-// rowCount - 2, and the band that ends at `height` also writes the last row: even a band of 0 rows
-// at firstRow = height does.
+// firstRow and rowCount are even. Rows are written in the decoded kernels' blocks, up to the one
+// that holds column activeWidth - 1 but at least to the one that holds column 16. Reads two samples
+// beyond the image on every side of plane 0 and one in the others. A band writes its rows ONE ROW
+// BEHIND its range, firstRow - 1 to firstRow + rowCount - 2, and the band that ends at `height`
+// also writes the last row: even a band of 0 rows at firstRow = height does.
 //
 // Vertical scaling, in all three families. All planes have full resolution and are read at the
 // rect, never beyond it; width >= 16. Bands count input rows and start on a multiple of the
