@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <map>
 #include <string>
 
@@ -204,6 +205,25 @@ TEST(Format, EmptyTilesAndNoiselessDecodersTakeOneNoiseStep) {
       const TileResult result = decodeTile(tile, flags);
       EXPECT_TRUE(result.whole);
       EXPECT_EQ(result.noiseState, (NoiseWords{(1ull << 55) + (3 << 14) + 3, 3ull << 36}));
+    }
+  }
+}
+
+// The generators are shared with the model, so their counts of steps are pinned here: one on entry,
+// then a fixed number per unit, in both families.
+TEST(Format, NoiseStepsPerUnit) {
+  constexpr int kStepsPerUnit[16] = {10, 10, 10, 6, 20, 20, 12, 0, 20, 20, 20, 12, 0, 20, 20, 12};
+  const auto step = [](const NoiseWords& s) {
+    const std::uint64_t t = s[0] ^ s[1];
+    return NoiseWords{std::rotl(s[0], 55) ^ t ^ t << 14, std::rotl(t, 36)};
+  };
+  for (int row = 0; row < 16; ++row) {
+    TileCase tile(row / 4, row % 4, 3, 2);
+    tile.write(std::vector<host::UnitLevels>(tile.units()));
+    NoiseWords expected = tile.noiseState;
+    for (int i = 0; i <= kStepsPerUnit[row] * tile.units(); ++i) expected = step(expected);
+    for (const std::uint8_t flags : {kDecodeToCoefficients, kDecodeToSamples}) {
+      EXPECT_EQ(decodeTile(tile, flags).noiseState, expected) << row << " " << int{flags};
     }
   }
 }
