@@ -130,6 +130,41 @@ TEST_P(Tiles, NoCutMakesADecoderReadBeyondTheMargin) {
   }
 }
 
+// Layout 3 codes its 12 x 6 blocks so that each smaller scale finds its corner of them first in
+// the scan: one stream gives every scale the same coefficients there.
+TEST(LayoutThree, EveryScaleKeepsTheCornerOfTheFullBlocks) {
+  DequantTables tables{};  // no noise, and steps of 1
+  std::ranges::fill(tables.primaryStepFixed, 0x10000);
+  std::ranges::fill(tables.secondaryStepPairFixed, 0x10000);
+  Random random(3);
+  for (int i = 0; i < 20; ++i) {
+    TileCase tile = randomTile(random, 3, 0, false);
+    const std::vector<std::int16_t> full =
+        decodeTile(tile, kDecodeToCoefficients, tables).planes[0];
+    for (tile.scale = 1; tile.scale < kDecodeScales; ++tile.scale) {
+      const TileResult kept = decodeTile(tile, kDecodeToCoefficients, tables);
+      const UnitSize size = tile.unit();
+      for (int unit = 0; unit < tile.units(); ++unit) {
+        const std::int16_t* from = &full[tile.entryOf(unit) * 288];
+        const std::int16_t* to = &kept.planes[0][tile.entryOf(unit) * size.coefficients];
+        for (int block = 0; block < 4; ++block) {
+          const int width = block < 2 ? size.width / 2 : size.chromaWidth;
+          const int height = block < 2 ? size.height : size.chromaHeight;
+          for (int h = 0; h < width; ++h) {
+            for (int v = 0; v < std::min(height, 6); ++v) {
+              ASSERT_EQ(to[h * height + v], from[h * 6 + v])
+                  << "tile " << i << ", scale " << tile.scale << ", unit " << unit << ", block "
+                  << block << ", h " << h << ", v " << v;
+            }
+          }
+          from += 72;
+          to += width * height;
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(, Tiles, testing::Range(0, 16), [](const auto& info) {
   return (testing::Message() << "L" << info.param / 4 << "S" << info.param % 4).GetString();
 });
