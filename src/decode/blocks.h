@@ -29,8 +29,9 @@ constexpr std::int16_t dequantize(std::uint32_t step, std::int32_t value) {
   return static_cast<std::int16_t>((step * static_cast<std::uint32_t>(value) + 0x8000) >> 16);
 }
 
-// The new DC level, or nothing if its code passed the end. The value bits may pass it, and so may
-// the side bits before the code: both show at the code that follows them.
+// The new DC level, or nothing if its code passed the end. The side bits before the code and the
+// value bits after it are taken untested, so the position is tested again before the load that
+// follows each: a load that started beyond the end could reach past the margin.
 template <class Reader>
 std::optional<std::int32_t> readDc(Reader& reader, std::int32_t prediction) {
   if (reader.passedEnd()) return std::nullopt;
