@@ -18,8 +18,8 @@ constexpr int kDark = 2048, kBright = 2112;
 int brightLevel(int layout) { return layout == 1 ? 512 : layout == 2 ? 768 : 543; }
 
 // A tile of two unit rows around a brighter one, in which P1 stays dark.
-struct Deblocking {
-  Deblocking(int layout, int sideBits) : tile(layout, 0, kUnits, kRows) {
+struct EdgeTile {
+  EdgeTile(int layout, int sideBits) : tile(layout, 0, kUnits, kRows) {
     tile.setSideBits(sideBits);
     std::ranges::fill(tables.primaryStepFixed, 0x10000);
     std::ranges::fill(tables.secondaryStepPairFixed, 0x10000);
@@ -75,10 +75,10 @@ TEST(Deblocking, EachCodeOfAnEntryGovernsItsEdge) {
   for (const int layout : {1, 2, 3}) {
     for (const int sideBits : {8, layout == 2 ? 16 : 12}) {
       SCOPED_TRACE(testing::Message() << "layout " << layout << ", " << sideBits << " side bits");
-      Deblocking deblocking(layout, sideBits);
-      std::ranges::fill(deblocking.tile.header.edgeWeights, 16 << 8);
-      deblocking.tile.header.edgeWeights[1] = 0;
-      const int w = deblocking.blockWidth(), h = deblocking.blockHeight();
+      EdgeTile edges(layout, sideBits);
+      std::ranges::fill(edges.tile.header.edgeWeights, 16 << 8);
+      edges.tile.header.edgeWeights[1] = 0;
+      const int w = edges.blockWidth(), h = edges.blockHeight();
       const bool word = sideBits > 8;
 
       const std::span<const Field> fields =
@@ -93,7 +93,7 @@ TEST(Deblocking, EachCodeOfAnEntryGovernsItsEdge) {
         std::vector<std::uint32_t> sideBitsOf = {0x5555,     0x5555,     1u << field.shift,
                                                  rightCodes, rightCodes, rightCodes};
         for (std::uint32_t& bits : sideBitsOf) bits &= (1u << sideBits) - 1;
-        const std::vector<int> samples = deblocking.decode(sideBitsOf);
+        const std::vector<int> samples = edges.decode(sideBitsOf);
 
         const int length = field.right ? h : w;
         const int first = field.half == 2 ? length / 2 : 0;
@@ -103,8 +103,7 @@ TEST(Deblocking, EachCodeOfAnEntryGovernsItsEdge) {
           const int across = field.right ? x - (field.block + 1) * w : y - h;
           const int along = field.right ? y - h : x - field.block * w;
           const bool zeroed = (across == -1 || across == 0) && along >= first && along < last;
-          ASSERT_EQ(samples[i], zeroed ? 0 : deblocking.before(y, x))
-              << "row " << y << ", column " << x;
+          ASSERT_EQ(samples[i], zeroed ? 0 : edges.before(y, x)) << "row " << y << ", column " << x;
         }
       }
     }
@@ -116,9 +115,9 @@ TEST(Deblocking, EachCodeOfAnEntryGovernsItsEdge) {
 TEST(Deblocking, FixedWeights) {
   for (const int layout : {1, 2, 3}) {
     SCOPED_TRACE(layout);
-    Deblocking deblocking(layout, 0);
-    const int w = deblocking.blockWidth(), h = deblocking.blockHeight(), m = h + 2;
-    const std::vector<int> samples = deblocking.decode(std::vector<std::uint32_t>(6));
+    EdgeTile edges(layout, 0);
+    const int w = edges.blockWidth(), h = edges.blockHeight(), m = h + 2;
+    const std::vector<int> samples = edges.decode(std::vector<std::uint32_t>(6));
     const struct {
       int y, x, value;
     } kProbes[] = {{h - 2, 0, 2048},     {h - 1, 0, 2064}, {h, 0, 2096},     {h + 1, 0, 2112},
