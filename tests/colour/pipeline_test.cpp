@@ -73,6 +73,9 @@ TEST_P(Pipeline, NanInfinityAndHugeValues) {
   constexpr std::pair<int, int> kFloatBytes[] = {{0x000, 0x0C0}, {0x168, 0x1A0}, {0x1A4, 0x1CC},
                                                  {0x1F8, 0x200}, {0x208, 0x210}, {0x214, 0x24C}};
   const auto ordinary = randomParams(random);
+  // A NaN in one channel floors the blend's sum, while its largest and smallest channels stay
+  // finite. With this offset such a pixel still has a share of the second transform.
+  ordinary->blendSumOffset = 0.5f;
   const auto params = std::make_unique<OutputParams>();
   for (const auto& [first, end] : kFloatBytes) {
     for (int byte = first; byte < end; byte += 4) {
