@@ -55,6 +55,39 @@ TEST(Transforms, WorkedValues) {
   }
 }
 
+TEST(Transforms, TakeTheFormatsStepsInSinglePrecision) {
+  constexpr int kUnits = 2000;
+  Random random(1180);
+  std::vector<host::UnitLevels> units(kUnits);
+  for (auto& unit : units) {
+    for (auto& block : unit.blocks) {
+      for (int& level : block) level = random.oneIn(3) ? random.between(-600, 600) : 0;
+      block[0] = random.between(-2047, 2047);
+    }
+  }
+  for (const int layout : {0, 1}) {
+    SCOPED_TRACE(layout);
+    const TileResult result = transform(layout, 0, units);
+    for (int i = 0; i < 4 * kUnits; ++i) {
+      const int unit = i / 4, block = i % 4;
+      const bool primary = block < 2;
+      const std::vector<std::int16_t> coefficients(
+          units[unit].blocks[block].begin(),
+          units[unit].blocks[block].begin() + (primary ? 64 : 32));
+      const std::vector<int> expected = stepwiseSamples(coefficients, primary, layout);
+      const int lowest = primary ? 0 : layout == 0 ? -2047 : -2048;
+      const int highest = primary ? 4095 : 2047;
+      const int width = primary ? 16 : 8, height = primary ? 8 : 4;
+      const std::vector<std::int16_t>& plane = result.planes[std::max(block - 1, 0)];
+      for (int s = 0; s < std::ssize(expected); ++s) {
+        const int at = (unit * height + s / 8) * 2 * width + (block == 1 ? 8 : 0) + s % 8;
+        ASSERT_EQ(plane[at], std::clamp(expected[s], lowest, highest))
+            << "unit " << unit << ", block " << block << ", sample " << s;
+      }
+    }
+  }
+}
+
 // The forward DCT of random samples, rounded and clipped to 12 bits.
 std::vector<std::int16_t> randomSpectrum(Random& random, int least, int most, int sign) {
   static const auto kBasis = [] {
