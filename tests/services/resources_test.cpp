@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include "support/output_fixture.h"
+#include "support/tile_fixture.h"
 
 namespace {
 
@@ -88,6 +89,55 @@ TEST(Resources, BandKernelsStayUnder16KbOfStackAndOffTheHeap) {
         library().planeReconstructKernel(code)(reinterpret_cast<std::uint16_t*>(&out[0]),
                                                &out[640 * 32], &out[640 * 64], in.plane0,
                                                in.colour[0], in.colour[1], params.get(), 640, 4, 4);
+      }
+    }
+  });
+  EXPECT_EQ(cost.allocations, 0);
+  EXPECT_LT(cost.stackBytes, 16000);
+  RecordProperty("stackBytes", cost.stackBytes);
+}
+
+TEST(Resources, TileDecodersStayUnder16KbOfStackAndOffTheHeap) {
+  Random random(3);
+  std::vector<TileCase> tiles;
+  for (int layout = 0; layout < kBlockLayouts; ++layout) {
+    for (int scale = 0; scale < kDecodeScales; ++scale) {
+      tiles.push_back(randomTile(random, layout, scale, false));
+    }
+  }
+  std::vector<DequantTables> tables;
+  for (const TileCase& tile : tiles) tables.push_back(tile.tables());
+  // Room for any of these tiles' streams with their margins, planes and map.
+  std::size_t gap = 0;
+  for (const TileCase& tile : tiles) {
+    for (const auto& stream : tile.streams)
+      gap = std::max(gap, stream.size() + kSingleStreamMargin);
+  }
+  std::vector<std::uint8_t> data(kMaxSubstreams * gap), map(1 << 12);
+  std::vector<std::int16_t> plane0(1 << 16), plane1(1 << 14), plane2(1 << 14);
+
+  const Cost cost = costOf([&] {
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      const TileCase& tile = tiles[i];
+      TileContext context{};
+      context.plane0 = plane0.data(), context.plane1 = plane1.data();
+      context.plane2 = plane2.data(), context.edgeMap = map.data();
+      context.header = &tile.header;
+      for (int s = 0; s < kMaxSubstreams; ++s) {
+        context.substreamOffset[s] = s * gap;
+        context.substreamSize[s] = tile.streams[s].size();
+        std::ranges::copy(tile.streams[s], &data[s * gap]);
+      }
+      context.unitsPerRow = context.edgeMapPitch = tile.unitsPerRow;
+      context.unitRows = tile.unitRows;
+      context.edgeBitsPerUnit = tile.sideBits;
+      context.edgeBytesPerEntry = tile.entryBytes();
+      context.plane0Stride = tile.unitsPerRow * tile.unit().width;
+      context.chromaStride = tile.unitsPerRow * tile.unit().chromaWidth;
+      for (const std::uint8_t flags : {kDecodeToSamples, kDecodeToCoefficients}) {
+        TileContext copy = context;
+        EXPECT_TRUE(library().tileDecodeKernel(flags, tile.scale, &tile.header)(&copy, &tables[i],
+                                                                                data.data()));
       }
     }
   });
