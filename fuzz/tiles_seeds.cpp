@@ -1,12 +1,12 @@
-// kelvarn-fuzz-seeds FOLDER: writes a whole tile for every layout and scale, for the fuzzer to
-// start from.
+// kelvarn-fuzz-tiles-seeds FOLDER: writes a whole tile for every layout and scale, for the fuzzer
+// to start from.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "encoder.h"
-#include "fuzz_input.h"
+#include "tile_input.h"
 
 namespace {
 

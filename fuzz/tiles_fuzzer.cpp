@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "fuzz_input.h"
 #include "kelvarn/kelvarn.h"
+#include "tile_input.h"
 
 namespace fuzz {
 namespace {

@@ -1,0 +1,50 @@
+// Buffers for the fuzz targets, each exactly as large as a kernel's reach and against a page that
+// cannot be read or written, so that a step beyond the reach crashes the run.
+//
+// With KELVARN_FUZZ_SHORT set to a buffer's name, that buffer loses the sample at its guarded end.
+// A kernel that really uses its whole reach then crashes on the guard, which shows both that the
+// reach is not larger than the kernel needs and that the guard sits where the promise ends.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "support/guarded.h"
+
+namespace fuzz {
+
+using kelvarn::test::Guard;
+
+// Whether the buffer of this name is the one to shorten.
+bool isShortened(const char* name);
+
+template <class T>
+class Reach : private kelvarn::test::GuardedRegions {
+ public:
+  // `count` samples, the first at data().
+  Reach(const char* name, std::size_t count, Guard guard)
+      : Reach(count, guard, count > 0 && isShortened(name)) {}
+
+  T* data() const { return first_; }
+  std::size_t size() const { return count_; }
+
+  // The samples that can be touched: all of them, or all but the one in the guard page.
+  std::span<T> readable() const {
+    return {first_ + (short_ && guard_ == Guard::kBefore), count_ - short_};
+  }
+
+ private:
+  Reach(std::size_t count, Guard guard, bool shortened)
+      : GuardedRegions({(count - shortened) * sizeof(T)}, guard),
+        first_(reinterpret_cast<T*>(region(0)) - (shortened && guard == Guard::kBefore)),
+        count_(count),
+        guard_(guard),
+        short_(shortened) {}
+
+  T* first_;
+  std::size_t count_;
+  Guard guard_;
+  bool short_;
+};
+
+}  // namespace fuzz
