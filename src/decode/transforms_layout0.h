@@ -31,8 +31,9 @@ inline Lines<2> halfMeans8(const Lines<8>& x) {
   return inverse2({meanOf<0, 4, 0>(x), meanOf<0, 4, 1, 3, 5, 7>(x)});
 }
 
+// The format sums each pair's three terms from left to right.
 inline Lines<2> halfMeans4(const Lines<4>& x) {
-  return inverse2({meanOf<0, 2, 0>(x), meanOf<0, 2, 1, 3>(x)});
+  return {meanOf<0, 2, 0, 1, 3>(x), meanOf<2, 2, 0, 1, 3>(x)};
 }
 
 inline Lines<2> fusedHalfMeans8(const Lines<8>& x) {

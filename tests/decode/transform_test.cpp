@@ -37,6 +37,8 @@ TEST(Transforms, WorkedValues) {
                 // Far below -2048: layout 0's full-size colour transform stops at -2047.
                 {0, 0, 2, {-8191, -4095, 0, 0, -4095}, -2047, -2047},
                 {0, 3, 2, {-8191, -4095, 0, 0, -4095}, -2048, -792},
+                // Summed left to right, -368.49997 comes to -368.5.
+                {0, 2, 2, {-2047, -51, 0, -25}, -369, -369},
                 {1, 0, 2, {-8191, -4095, 0, 0, -4095}, -2048, -2048},
                 // The DC level of a 12 x 6 block, d / (6 sqrt 2), is the same at every scale.
                 {3, 0, 0, {1200}, 2189, 2189},
