@@ -36,6 +36,10 @@ static_assert(offsetof(OutputOrientation, flip) == 8);
 // the destination, which after a quarter turn is height x width. It touches no other byte and
 // allocates nothing. The two images must not overlap. Disjoint ranges, of any size, may run at
 // once on any threads.
+//
+// A converter checks no argument. The host keeps 0 <= firstRow and firstRow + rowCount <= height,
+// with width, height and rowCount not negative: a range outside the image reads and writes outside
+// the buffers.
 using ConvertFunction =
     std::function<void(std::int32_t firstRow, std::int32_t rowCount, const std::uint8_t* source,
                        std::uint8_t* destination, std::int32_t width, std::int32_t height)>;
