@@ -2,26 +2,65 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <stdexcept>
+#include <vector>
+
+#include "decoders.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_PNG
+#define STBI_FAILURE_USERMSG
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 namespace host {
+namespace {
 
-Picture readPicture(const std::string& path) {
+std::vector<std::uint8_t> fileBytes(const std::string& path) {
+  if (!std::filesystem::exists(path)) throw std::runtime_error("there is no such file");
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("it cannot be opened");
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> start) {
+  return bytes.size() >= start.size() && std::equal(start.begin(), start.end(), bytes.begin());
+}
+
+Picture decodePicture(std::span<const std::uint8_t> bytes) {
+  if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return decodeJpeg(bytes);
+  if (startsWith(bytes, {0x89, 'P', 'N', 'G'})) return decodeWithStb(bytes);
+  throw std::runtime_error("it is neither a PNG nor a JPEG picture");
+}
+
+}  // namespace
+
+Picture decodeWithStb(std::span<const std::uint8_t> bytes) {
   kelvarn::ImageSize size{};
   const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-      stbi_load(path.c_str(), &size.width, &size.height, nullptr, 4), stbi_image_free);
-  if (!pixels) throw std::runtime_error("cannot read " + path + " as a PNG or JPEG picture");
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &size.width, &size.height,
+                            nullptr, 4),
+      stbi_image_free);
+  if (!pixels) throw std::runtime_error(stbi_failure_reason());
   Picture picture(size);
   std::copy_n(pixels.get(), picture.bytes.size(), picture.bytes.begin());
   return picture;
+}
+
+Picture readPicture(const std::string& path) {
+  try {
+    return decodePicture(fileBytes(path));
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error("cannot read " + path + ": " + error.what());
+  }
 }
 
 void writePng(const Picture& picture, const std::string& path) {

@@ -28,8 +28,8 @@ struct Picture {
 // Colour patches, ramps and fine detail.
 Picture makeChart(kelvarn::ImageSize size);
 
-// Both throw std::runtime_error.
-Picture readPicture(const std::string& path);  // PNG or JPEG
+// These throw std::runtime_error with one line that names the file and what is wrong.
+Picture readPicture(const std::string& path);  // PNG or JPEG, refused if cut short or damaged
 void writePng(const Picture& picture, const std::string& path);
 
 // The top-left corner.
