@@ -30,6 +30,7 @@ ImageSize finalSize(const Frame& frame, const Options& options) {
 }
 
 void run(const Options& options) {
+  checkWritable(options.output);
   const KelvarnServices& library = loadKelvarn(options.library);
   const int threads = options.decode.threads;
   const Picture source = options.input.empty() ? makeChart(kChartSize) : readPicture(options.input);

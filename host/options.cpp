@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -22,40 +23,67 @@ Encodes a picture (by default a built-in chart) as one frame and decodes it with
   --turn 0|90|180|270               degrees clockwise (0)
   --size WIDTHxHEIGHT               final size (as decoded)
   --threads 1..256                  (as many as the processor has)
-  --output FILE                     the PNG to write (demo.png)
+  --output FILE.png                 the PNG to write (demo.png)
   --library FILE                    (the one beside this program)
 )";
 
 namespace {
 
+// Whole: nothing before or after the digits.
+std::optional<int> parsed(std::string_view text) {
+  int result = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return result;
+}
+
 struct Option {
   std::string name;
   std::string_view value;
 
-  [[noreturn]] void reject() const {
-    throw std::runtime_error("bad value for " + name + "; see --help");
+  [[noreturn]] void reject(const std::string& allowed) const {
+    throw std::runtime_error("bad value \"" + std::string(value) + "\" for " + name +
+                             ": it takes " + allowed);
   }
 
   int number(int least, int most) const {
-    int result = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
-    if (error != std::errc{} || end != value.data() + value.size()) reject();
-    if (result < least || result > most) reject();
-    return result;
+    const std::optional<int> result = parsed(value);
+    if (!result || *result < least || *result > most) {
+      reject(std::to_string(least) + " to " + std::to_string(most));
+    }
+    return *result;
   }
 
   template <class Enum>
   Enum choice(std::initializer_list<std::string_view> names) const {
     const auto found = std::find(names.begin(), names.end(), value);
-    if (found == names.end()) reject();
+    if (found == names.end()) {
+      std::string allowed;
+      for (const std::string_view each : names)
+        allowed.append(allowed.empty() ? "" : "|").append(each);
+      reject(allowed);
+    }
     return static_cast<Enum>(found - names.begin());
   }
 
   kelvarn::ImageSize size() const {
     const std::size_t x = value.find('x');
-    if (x == value.npos) reject();
-    return {Option{name, value.substr(0, x)}.number(1, 16384),
-            Option{name, value.substr(x + 1)}.number(1, 16384)};
+    const std::optional<int> width = parsed(value.substr(0, x));
+    const std::optional<int> height = x == value.npos ? std::nullopt : parsed(value.substr(x + 1));
+    if (!width || !height || std::min(*width, *height) < 1 || std::max(*width, *height) > 16384) {
+      reject("WIDTHxHEIGHT, each of 1 to 16384");
+    }
+    return {*width, *height};
+  }
+
+  std::string pngName() const {
+    if (!value.ends_with(".png")) reject("the name of a PNG file, which ends in .png");
+    return std::string(value);
+  }
+
+  std::string path() const {
+    if (value.empty()) reject("the path of a file");
+    return std::string(value);
   }
 };
 
@@ -78,13 +106,12 @@ void apply(const Option& option, Options& options) {
   } else if (name == "--threads") {
     options.decode.threads = option.number(1, 256);
   } else if (name == "--output") {
-    options.output = option.value;
+    options.output = option.pngName();
   } else if (name == "--library") {
-    options.library = option.value;
+    options.library = option.path();
   } else {
     throw std::runtime_error("unknown option " + name + "; see --help");
   }
-  if (option.value.empty()) option.reject();
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -61,6 +64,15 @@ Picture readPicture(const std::string& path) {
   } catch (const std::runtime_error& error) {
     throw std::runtime_error("cannot read " + path + ": " + error.what());
   }
+}
+
+void checkWritable(const std::string& path) {
+  const bool existed = std::filesystem::exists(path);
+  std::FILE* const file = std::fopen(path.c_str(), existed ? "r+b" : "wb");
+  if (file == nullptr)
+    throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+  std::fclose(file);
+  if (!existed) std::filesystem::remove(path);
 }
 
 void writePng(const Picture& picture, const std::string& path) {

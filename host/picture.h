@@ -30,6 +30,8 @@ Picture makeChart(kelvarn::ImageSize size);
 
 // These throw std::runtime_error with one line that names the file and what is wrong.
 Picture readPicture(const std::string& path);  // PNG or JPEG, refused if cut short or damaged
+// Whether the file can be written, found out without changing it or leaving a new one.
+void checkWritable(const std::string& path);
 void writePng(const Picture& picture, const std::string& path);
 
 // The top-left corner.
