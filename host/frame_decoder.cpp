@@ -58,10 +58,12 @@ FrameDecoder::FrameDecoder(const KelvarnServices& library, const Frame& frame,
       unit_(unitSize(frame.header.blockLayout, options.scale)),
       subsampled_(unit_.chromaWidth < unit_.width),
       params_(makePlainParams()) {
-  const bool rebuilt = options.family == KernelFamily::kRebuilt;
-  if (rebuilt + (options.planeCode != 0) > subsampled_) {
-    throw std::runtime_error(subsampled_ ? "the rebuilt kernels cannot follow a plane kernel"
-                                         : "this layout and scale has no half-size colour planes");
+  const bool planes = options.planeCode != 0;
+  if ((planes || options.family == KernelFamily::kRebuilt) && !subsampled_) {
+    throw std::runtime_error("this layout and scale has no half-size colour planes");
+  }
+  if (planes && options.family != KernelFamily::kDirect) {
+    throw std::runtime_error("only the direct kernels read the planes that a plane kernel makes");
   }
   const ImageSize area = padded({frame.unitsPerRow * unit_.width, frame.unitRows * unit_.height});
   if (std::max(area.width, area.height) + 2 * kBorder > 0xFFFF) {

@@ -46,7 +46,7 @@ constexpr Road kRoads[] = {
     {1, 2, kRebuilt, 0, 31}, {1, 3, kDecoded, 0, 31}, {2, 0, kRebuilt, 0, 40},
     {2, 1, kDirect, 0, 36},  {2, 2, kDecoded, 0, 31}, {2, 3, kDirect, 0, 28},
     {3, 0, kDirect, 0, 45},  {3, 1, kDirect, 0, 40},  {3, 2, kDirect, 0, 37},
-    {3, 3, kDirect, 0, 30},  {1, 0, kDirect, 1, 45},  {2, 0, kDecoded, 2, 36},
+    {3, 3, kDirect, 0, 30},  {1, 0, kDirect, 1, 45},  {2, 0, kDirect, 2, 36},
     {3, 0, kDirect, 3, 40}};
 
 class EndToEnd : public testing::TestWithParam<Road> {};
