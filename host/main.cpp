@@ -8,6 +8,7 @@
 #include "frame_decoder.h"
 #include "library.h"
 #include "options.h"
+#include "plain_orient.h"
 
 namespace host {
 namespace {
@@ -31,6 +32,7 @@ ImageSize finalSize(const Frame& frame, const Options& options) {
 
 void run(const Options& options) {
   checkWritable(options.output);
+  checkWritable(options.output);
   const KelvarnServices& library = loadKelvarn(options.library);
   const int threads = options.decode.threads;
   const Picture source = options.input.empty() ? makeChart(kChartSize) : readPicture(options.input);
@@ -50,9 +52,9 @@ void run(const Options& options) {
   timed("turn", [&] { image = turned(library, std::move(image), options.rotation, threads); });
   timed("resize", [&] { image = resized(library, std::move(image), size, threads); });
 
-  const Picture expected =
-      resized(library, turned(library, source, options.rotation, threads), size, threads);
-  std::printf("PSNR     %8.2f dB\n", psnr(image, expected));
+  const Picture expected = plainResized(plainTurned(source, options.rotation), size);
+  std::printf("PSNR     %8.2f dB, against the source turned and resized by plain host code\n",
+              psnr(image, expected));
   writePng(image, options.output);
   std::printf("Wrote %s, %d x %d\n", options.output.c_str(), size.width, size.height);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_decoder.h"
+#include "plain_orient.h"
 #include "support/common.h"
 
 namespace kelvarn::test {
@@ -24,9 +25,10 @@ Picture decode(const host::Frame& frame, const host::DecodeOptions& options) {
   return host::resized(library(), turned, {size.height, size.width}, options.threads);
 }
 
+// Against the source put through the turn and the resize by the host's plain code.
 double psnrAgainst(const Picture& source, const Picture& decoded) {
-  const Picture turned = host::turned(library(), source, OrvelRotation::kClockwise, 1);
-  return host::psnr(decoded, host::resized(library(), turned, decoded.size, 1));
+  const Picture turned = host::plainTurned(source, OrvelRotation::kClockwise);
+  return host::psnr(decoded, host::plainResized(turned, decoded.size));
 }
 
 struct Road {
