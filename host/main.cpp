@@ -1,4 +1,5 @@
-// The stand-in host: one picture, encoded and then taken through all five stages.
+// The stand-in host: one picture, encoded and then decoded through the stages that the options ask
+// for.
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -17,7 +18,11 @@ using namespace kelvarn;
 
 constexpr ImageSize kChartSize = {960, 540};
 
-void timed(const char* stage, auto work) {
+void timed(const char* stage, bool runs, auto work) {
+  if (!runs) {
+    std::printf("%-8s  skipped\n", stage);
+    return;
+  }
   const auto start = std::chrono::steady_clock::now();
   work();
   const std::chrono::duration<double, std::milli> time = std::chrono::steady_clock::now() - start;
@@ -30,8 +35,9 @@ ImageSize finalSize(const Frame& frame, const Options& options) {
   return options.size.value_or(size);
 }
 
+bool sameSize(ImageSize a, ImageSize b) { return a.width == b.width && a.height == b.height; }
+
 void run(const Options& options) {
-  checkWritable(options.output);
   checkWritable(options.output);
   const KelvarnServices& library = loadKelvarn(options.library);
   const int threads = options.decode.threads;
@@ -43,14 +49,16 @@ void run(const Options& options) {
   std::printf("Kelvarn %s: %d x %d, layout %d, scale %d, %d threads\n", library.simdLevelName(),
               source.size.width, source.size.height, options.encode.layout, options.decode.scale,
               threads);
-  timed("tables", [&] { decoder.prepareTables(); });
-  timed("tiles", [&] { decoder.decodeTiles(); });
-  timed("borders", [&] { decoder.extendPlanes(); });
-  timed("planes", [&] { decoder.reconstructPlanes(); });
-  timed("output", [&] { decoder.writeImage(); });
+  timed("tables", true, [&] { decoder.prepareTables(); });
+  timed("tiles", true, [&] { decoder.decodeTiles(); });
+  timed("borders", true, [&] { decoder.extendPlanes(); });
+  timed("planes", options.decode.planeCode != 0, [&] { decoder.reconstructPlanes(); });
+  timed("output", true, [&] { decoder.writeImage(); });
   Picture image = decoder.picture();
-  timed("turn", [&] { image = turned(library, std::move(image), options.rotation, threads); });
-  timed("resize", [&] { image = resized(library, std::move(image), size, threads); });
+  timed("turn", options.rotation != OrvelRotation::kNone,
+        [&] { image = turned(library, std::move(image), options.rotation, threads); });
+  timed("resize", !sameSize(image.size, size),
+        [&] { image = resized(library, std::move(image), size, threads); });
 
   const Picture expected = plainResized(plainTurned(source, options.rotation), size);
   std::printf("PSNR     %8.2f dB, against the source turned and resized by plain host code\n",

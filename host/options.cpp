@@ -13,18 +13,26 @@ namespace host {
 
 const char kUsage[] = R"(Usage: kelvarn-demo [options] [picture.png | picture.jpg]
 
-Encodes a picture (by default a built-in chart) as one frame and decodes it with Kelvarn.
+Encodes a picture (by default a built-in chart) as one frame and decodes it with Kelvarn: tables,
+tiles and output always; the plane kernel, the turn and the resize when the options ask for them.
 
   --layout 0..3                     block layout (2)
   --quant 0..255                    quantiser scale; higher is coarser (28)
-  --scale 0..3                      decode scale; 0 is full size (0)
+  --scale 0..3                      decode scale; 0 is full size (0). Scales 1, 2 and 3 give 1/2,
+                                    1/4 and 1/8 of the size in layouts 0 and 1, and 2/3, 1/3 and
+                                    1/6 in layouts 2 and 3
   --kernel direct|decoded|rebuilt   output kernel family (direct)
   --planes 0..3                     plane kernel to run before it; 0 is none (0)
   --turn 0|90|180|270               degrees clockwise (0)
-  --size WIDTHxHEIGHT               final size (as decoded)
+  --size WIDTHxHEIGHT               final size (that of the picture at the decode scale; layout
+                                    3 decodes twice as tall at scales 1 to 3 and is resized to it)
   --threads 1..256                  (as many as the processor has)
   --output FILE.png                 the PNG to write (demo.png)
   --library FILE                    (the one beside this program)
+
+Refused: --kernel rebuilt and --planes 1..3 in layout 0 at scales 1 to 3 and in layout 1 at
+scale 3, which decode no half-size colour planes; and --kernel decoded or rebuilt with
+--planes 1..3, since a plane kernel makes the planes that the direct kernels read.
 )";
 
 namespace {
