@@ -6,6 +6,7 @@
 // reach is not larger than the kernel needs and that the guard sits where the promise ends.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 
@@ -14,6 +15,11 @@
 namespace fuzz {
 
 using kelvarn::test::Guard;
+
+// Bit n of an input's choices puts a buffer's guard before it.
+constexpr Guard guardOf(unsigned choices, int n) {
+  return choices >> n & 1 ? Guard::kBefore : Guard::kAfter;
+}
 
 // Whether the buffer of this name is the one to shorten.
 bool isShortened(const char* name);
@@ -31,6 +37,19 @@ class Reach : private kelvarn::test::GuardedRegions {
   // The samples that can be touched: all of them, or all but the one in the guard page.
   std::span<T> readable() const {
     return {first_ + (short_ && guard_ == Guard::kBefore), count_ - short_};
+  }
+
+  // Sets each readable sample i to valueOf(i).
+  template <class ValueOf>
+  void fill(ValueOf valueOf) const {
+    const std::size_t first = readable().data() - first_;
+    for (std::size_t i = 0; i < readable().size(); ++i) first_[first + i] = valueOf(first + i);
+  }
+
+  // Whether the readable samples equal those of `expected`, which has a sample for each of size().
+  bool holds(std::span<const T> expected) const {
+    return std::ranges::equal(readable(),
+                              expected.subspan(readable().data() - first_, readable().size()));
   }
 
  private:
