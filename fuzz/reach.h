@@ -42,14 +42,23 @@ class Reach : private kelvarn::test::GuardedRegions {
   // Sets each readable sample i to valueOf(i).
   template <class ValueOf>
   void fill(ValueOf valueOf) const {
-    const std::size_t first = readable().data() - first_;
-    for (std::size_t i = 0; i < readable().size(); ++i) first_[first + i] = valueOf(first + i);
+    for (std::size_t i = firstReadable(); i < firstReadable() + readable().size(); ++i) {
+      first_[i] = valueOf(i);
+    }
+  }
+
+  // Whether test(i, sample) holds for each readable sample i.
+  template <class Test>
+  bool all(Test test) const {
+    for (std::size_t i = firstReadable(); i < firstReadable() + readable().size(); ++i) {
+      if (!test(i, first_[i])) return false;
+    }
+    return true;
   }
 
   // Whether the readable samples equal those of `expected`, which has a sample for each of size().
   bool holds(std::span<const T> expected) const {
-    return std::ranges::equal(readable(),
-                              expected.subspan(readable().data() - first_, readable().size()));
+    return std::ranges::equal(readable(), expected.subspan(firstReadable(), readable().size()));
   }
 
  private:
@@ -59,6 +68,8 @@ class Reach : private kelvarn::test::GuardedRegions {
         count_(count),
         guard_(guard),
         short_(shortened) {}
+
+  std::size_t firstReadable() const { return short_ && guard_ == Guard::kBefore; }
 
   T* first_;
   std::size_t count_;
