@@ -35,9 +35,7 @@ class Reach : private kelvarn::test::GuardedRegions {
   std::size_t size() const { return count_; }
 
   // The samples that can be touched: all of them, or all but the one in the guard page.
-  std::span<T> readable() const {
-    return {first_ + (short_ && guard_ == Guard::kBefore), count_ - short_};
-  }
+  std::span<T> readable() const { return {first_ + firstReadable(), count_ - short_}; }
 
   // Sets each readable sample i to valueOf(i).
   template <class ValueOf>
