@@ -60,14 +60,11 @@ struct Turn {
   }
 };
 
-// The 8-bit mirror ignores the rotation, and it and the 8-bit half turn take rows of at least 32
-// pixels.
+// The 8-bit mirror ignores the rotation. Rows of any width are served, narrow ones too.
 Turn turnOf(const ConverterInput& input, ResourceFormat format) {
   const bool eightBitMirror = isEightBit(format) && input.flip == 1;
-  const int width = input.width % (kConverterWidthLimit + 1);
-  const bool wide = eightBitMirror || (isEightBit(format) && input.rotation == 2);
   return {format, eightBitMirror ? 0 : static_cast<int>(input.rotation),
-          static_cast<int>(input.flip), wide && width < 32 ? width + 32 : width,
+          static_cast<int>(input.flip), input.width % (kConverterWidthLimit + 1),
           input.height % (kConverterHeightLimit + 1)};
 }
 
