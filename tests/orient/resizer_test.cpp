@@ -172,6 +172,21 @@ TEST(Resizer, TakesAnUnknownFormatAsSrgbWithAlpha) {
   EXPECT_NEAR(out[3], 188, 1);
 }
 
+// Rows of four pixels and more take the resampler's vector code. Transparent red and opaque green
+// alternate, so each output away from the clamped edges weighs the two alike.
+TEST(Resizer, TakesEveryUnknownCodeAsSrgbWithAlphaInWideRows) {
+  Bytes in;
+  for (int pair = 0; pair < 8; ++pair) in.insert(in.end(), {255, 0, 0, 0, 0, 255, 0, 255});
+  for (const ResourceFormat format :
+       {kUnknownFormat, formatOf("rgbx"), ResourceFormat{0}, ResourceFormat{0xFFFFFFFF}}) {
+    const Bytes out = resize(in, {16, 1}, {8, 1}, format, 1);
+    for (int pixel = 2; pixel < 6; ++pixel) {
+      EXPECT_EQ(Bytes(&out[4 * pixel], &out[4 * pixel + 3]), (Bytes{0, 255, 0})) << pixel;
+      EXPECT_NEAR(out[4 * pixel + 3], 188, 1) << pixel;
+    }
+  }
+}
+
 TEST(Resizer, DoesNothingWithAnImageOfNoPixels) {
   for (const auto& [from, to] :
        {std::pair<ImageSize, ImageSize>{{0, 4}, {4, 4}}, {{4, 4}, {4, -1}}}) {
