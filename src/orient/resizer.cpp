@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <new>
 
+#include "orient/stb_limits.h"
 #include "orient/stb_resize.h"
 
 namespace kelvarn {
@@ -41,11 +42,14 @@ class PlaneResize {
 
   void build(const std::byte* input, ImageSize inputSize, std::byte* output, ImageSize outputSize,
              ResizeLayout layout, int splits) {
+    // Version 2.12 reads out of bounds when it enlarges the height in several splits.
+    if (outputSize.height > inputSize.height) splits = 1;
+    if (!stbCanAddress(inputSize, outputSize, layout.pixels, splits)) {
+      throw std::bad_array_new_length();
+    }
     stbir_resize_init(&resize_, input, inputSize.width, inputSize.height, 0, output,
                       outputSize.width, outputSize.height, 0, layout.pixels, layout.samples);
     useCatmullRom(&resize_);
-    // Version 2.12 reads out of bounds when it enlarges the height in several splits.
-    if (outputSize.height > inputSize.height) splits = 1;
     builtSplits_ = stbir_build_samplers_with_splits(&resize_, splits);
     if (builtSplits_ == 0) throw std::bad_alloc();
   }

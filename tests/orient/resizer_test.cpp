@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "parallel.h"
 #include "support/common.h"
@@ -183,6 +184,48 @@ TEST(Resizer, TakesEveryUnknownCodeAsSrgbWithAlphaInWideRows) {
     for (int pixel = 2; pixel < 6; ++pixel) {
       EXPECT_EQ(Bytes(&out[4 * pixel], &out[4 * pixel + 3]), (Bytes{0, 255, 0})) << pixel;
       EXPECT_NEAR(out[4 * pixel + 3], 188, 1) << pixel;
+    }
+  }
+}
+
+// A size at which one of the resampler's int counts would overflow is refused before it is called;
+// one just inside is built. Neither needs a buffer, since building reads no pixel and no item runs.
+TEST(Resizer, RefusesTheSizesThatTheResamplerCannotCount) {
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    ResourceFormat format;
+    ImageSize from, to;
+    int splits;
+    bool built;
+  };
+  const Case cases[] = {
+      {formatOf("f32l"), {1, 1}, {1, 200'000'000}, 1, false},
+      {formatOf("rgba"), {1, 1}, {400'000'000, 1}, 1, false},
+      {formatOf("rgba"), {536'870'912, 1}, {1, 1}, 1, false},
+      {formatOf("f32p"), {1, 1}, {1, kMost}, 1, false},
+      {formatOf("16il"), {kMost, kMost}, {3, 3}, 1, false},
+      {formatOf("16pl"), {3, 3}, {kMost, kMost}, 1, false},
+      // 16 bytes of weights for each output row.
+      {formatOf("f32p"), {1, 1}, {1, 134'217'728}, 1, false},
+      // 80 bytes of weights for each input row, most of them in the margins.
+      {formatOf("f32p"), {1, 26'843'545}, {1, 1}, 1, false},
+      // 33 rows of floats in the ring.
+      {formatOf("rgba"), {4'067'190, 8}, {4'067'190, 1}, 1, true},
+      {formatOf("rgba"), {4'067'191, 8}, {4'067'191, 1}, 1, false},
+      // Every split's buffers, in 7 channels.
+      {kUnknownFormat, {65'536, 9'000}, {65'536, 1'000}, 61, true},
+      {kUnknownFormat, {65'536, 9'000}, {65'536, 1'000}, 62, false},
+  };
+  for (const Case& c : cases) {
+    const auto make = [&] {
+      return library().makeResizer(nullptr, c.from, nullptr, c.to, c.format, c.splits);
+    };
+    const auto size = testing::Message() << c.from.width << "x" << c.from.height << " to "
+                                         << c.to.width << "x" << c.to.height;
+    if (c.built) {
+      EXPECT_EQ(itemsOf(*make()).size(), std::size_t(c.splits)) << size;
+    } else {
+      EXPECT_THROW(make(), std::bad_alloc) << size;
     }
   }
 }
