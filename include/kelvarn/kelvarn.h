@@ -70,18 +70,15 @@ class KelvarnServices {
   // they run. An image with no pixels gives items that do nothing. An unknown format is taken as
   // 8-bit sRGB with alpha. Never null: throws std::bad_alloc, the library's only exception.
   //
-  // It throws it too, as std::bad_array_new_length and before building anything, for sizes beyond
-  // the resampler's int counts. With a row of 4 bytes for each channel of each pixel (1 channel in
-  // planar formats, 7 in unknown ones), and w = ceil(4 x in / out) on an axis that shrinks, the
-  // largest sizes keep each of these below 2^31:
-  //   - the bytes of weights, per axis: 16 x out where it grows or keeps its size, 4 x out x w
-  //     where it shrinks, and down, beyond 8 to 1 (w above 32), 16 x (in + w) as well;
-  //   - the larger of an input and an output row, with a little padding, times the rows held at
-  //     once: 5 where the height grows or keeps, w + 1 where it shrinks by up to 8, and beyond
-  //     that the fewer of w + 1 and a split's output rows;
-  //   - beyond 8 to 1 down, the splits times (2 + the rows held) rows.
-  // So an image may grow to 134,217,727 rows, and a row of 4 channels be 26,843,532 pixels wide
-  // where the height grows or keeps, 4,067,190 where it shrinks to an eighth.
+  // It throws it too, as std::bad_array_new_length and before building anything, for sizes that
+  // the resampler cannot address: a side above 8,388,608 pixels, where its float positions miss
+  // pixels, or more than 2^31 - 1 bytes in the rows that it holds at once. A row holds 4 bytes for
+  // each channel of each pixel (1 channel in planar formats, 7 in unknown ones). Of the larger of
+  // an input and an output row it holds 5 where the height grows or keeps, ceil(4 x in / out) + 1
+  // where it shrinks by up to 8, and beyond 8 the fewer of that and a split's output rows; there,
+  // too, the splits together hold no more than 2^31 - 1 bytes, each an input row, an output row and
+  // those rows. So a row of 4 channels may be 8,388,608 pixels wide where the height grows or
+  // keeps, and 4,067,190 where it shrinks to an eighth.
   virtual std::unique_ptr<Resizer> makeResizer(const void* input, ImageSize inputSize, void* output,
                                                ImageSize outputSize, ResourceFormat format,
                                                std::int32_t splits) const = 0;

@@ -205,10 +205,11 @@ TEST(Resizer, RefusesTheSizesThatTheResamplerCannotCount) {
       {formatOf("f32p"), {1, 1}, {1, kMost}, 1, false},
       {formatOf("16il"), {kMost, kMost}, {3, 3}, 1, false},
       {formatOf("16pl"), {3, 3}, {kMost, kMost}, 1, false},
-      // 16 bytes of weights for each output row.
       {formatOf("f32p"), {1, 1}, {1, 134'217'728}, 1, false},
-      // 80 bytes of weights for each input row, most of them in the margins.
       {formatOf("f32p"), {1, 26'843'545}, {1, 1}, 1, false},
+      // A side beyond the half-pixel positions of a float.
+      {formatOf("f32p"), {8'388'609, 1}, {8'388'610, 1}, 1, false},
+      {formatOf("f32p"), {1, 8'388'608}, {1, 8'388'609}, 1, false},
       // 33 rows of floats in the ring.
       {formatOf("rgba"), {4'067'190, 8}, {4'067'190, 1}, 1, true},
       {formatOf("rgba"), {4'067'191, 8}, {4'067'191, 1}, 1, false},
