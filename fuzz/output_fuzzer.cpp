@@ -4,7 +4,6 @@
 // once in several bands, which must agree, and no byte outside the rows and blocks that the call
 // owns may change.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "bands.h"
@@ -196,7 +195,8 @@ Frame frameOf(Family family, const Shape& shape, OutputParams& params) {
 void run(std::span<const std::uint8_t> data) {
   InputBytes input(data);
   const Shape shape = input.take<Shape>();
-  OutputParams& params = readParams(input);
+  OutputParams& params = readSettings(input);
+  fillTable<std::uint32_t>(params.lutTable, input.take<TableRecipe>());
   const TableRecipe lut3dRecipe = input.take<TableRecipe>();
   Samples samples(input.rest());
 
@@ -219,9 +219,7 @@ void run(std::span<const std::uint8_t> data) {
   const std::uint32_t size = 2 + shape.lut3dSize % 8;
   const bool uses3d = params.flags & kLut3d;
   const Reach<float> lut3d("lut3d", uses3d ? 3 * size * size * size : 0, guard(kLut3dBuffer));
-  for (float& entry : lut3d.readable()) {
-    entry = std::bit_cast<float>(lut3dRecipe.entry(&entry - lut3d.data()));
-  }
+  fillTable<float>(lut3d.readable(), lut3dRecipe, lut3d.readable().data() - lut3d.data());
 
   const int width = frame.rect.width;
   const int rows = scaleLength(frame.rect.height, params.verticalScaleCode);
@@ -240,14 +238,16 @@ void run(std::span<const std::uint8_t> data) {
   }
 
   expectSameAsOneBand<std::uint8_t>(image.readable(), image.data(), oneBand.data());
-  const auto written = [&](const std::uint8_t& byte) {
-    const int pixel = (&byte - image.data()) / bytesPerElement(format) % (width * rows);
-    const int row = params.flags & kBottomUp ? rows - 1 - pixel / width : pixel / width;
-    return pixel % width < frame.writtenColumns && row >= frame.writtenTop &&
-           row < frame.writtenBottom;
-  };
-  expectUntouchedOutside<std::uint8_t>(image.readable(), written,
-                                       "a byte outside the rows and blocks of the call changed");
+  // Each row of each plane of the image, beyond the columns that it may have been written in.
+  const std::size_t rowBytes = std::size_t{bytesPerElement(format)} * width;
+  for (int row = 0; row < planeCount(format) * rows; ++row) {
+    const int outputRow = params.flags & kBottomUp ? rows - 1 - row % rows : row % rows;
+    const bool written = outputRow >= frame.writtenTop && outputRow < frame.writtenBottom;
+    const std::uint8_t* const start = image.data() + row * rowBytes;
+    const std::size_t from = written ? rowBytes / width * frame.writtenColumns : 0;
+    expectUntouched(within(image.readable(), start + from, start + rowBytes),
+                    "a byte outside the rows and blocks of the call changed");
+  }
 }
 
 }  // namespace

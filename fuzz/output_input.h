@@ -1,6 +1,6 @@
 // The input of the targets of stages 3 and 4: a Shape, the bits of every setting before lutTable,
-// a recipe for lutTable and one for the 3D table, and then samples, repeated as long as the planes
-// want more. Past the end of the input everything is zero.
+// for the output kernels a recipe for lutTable and one for the 3D table, and then samples,
+// repeated as long as the planes want more. Past the end of the input everything is zero.
 #pragma once
 
 #include <algorithm>
@@ -35,8 +35,6 @@ struct Shape {
 // kind of float, in a few bytes.
 struct TableRecipe {
   std::uint32_t start, stride, pattern[4];
-
-  std::uint32_t entry(std::uint32_t i) const { return start + i * stride + pattern[i % 4]; }
 };
 
 class InputBytes {
@@ -101,14 +99,28 @@ inline void keepCommonRules(kelvarn::OutputParams& params) {
   if (params.verticalScaleCode % 8 != 7) params.verticalScaleCode %= 8;
 }
 
-// The settings block, filled anew from the input on every run. It ends against a guard page, so
-// that no look-up may leave lutTable.
-inline kelvarn::OutputParams& readParams(InputBytes& input) {
+// Entries `first` on of the table from the recipe, for entries of 32 bits. The loop would take
+// most of a run with checks, and tells the fuzzer nothing, so it calls nothing that has them.
+template <class Entry>
+[[clang::no_sanitize("address", "coverage")]] void fillTable(std::span<Entry> table,
+                                                             const TableRecipe& recipe,
+                                                             std::size_t first = 0) {
+  static_assert(sizeof(Entry) == 4);
+  Entry* const entries = table.data();
+  const std::size_t count = table.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto i = static_cast<std::uint32_t>(first + k);
+    const std::uint32_t bits = recipe.start + i * recipe.stride + recipe.pattern[i % 4];
+    __builtin_memcpy(entries + k, &bits, sizeof bits);
+  }
+}
+
+// The settings block, all but lutTable filled anew from the input on every run. It ends against
+// a guard page, so that no look-up may leave lutTable.
+inline kelvarn::OutputParams& readSettings(InputBytes& input) {
   static const kelvarn::test::Guarded<kelvarn::OutputParams> block(1);
   kelvarn::OutputParams& params = block[0];
   input.read(&params, kSettingsBytes);
-  const TableRecipe lut = input.take<TableRecipe>();
-  for (int i = 0; i < kelvarn::kLutEntries; ++i) params.lutTable[i] = lut.entry(i);
   keepCommonRules(params);
   return params;
 }

@@ -48,7 +48,8 @@ struct Seed {
   void useCodes() { lut = {0, 1, {}}; }
 };
 
-// The samples run through the whole range, with 0 and 65535 among them.
+// The samples run through the whole range, with 0 and 65535 among them. The plane target takes
+// the table recipes as its first samples.
 inline bool writeSeed(const std::filesystem::path& folder, int number, const Seed& seed) {
   std::ofstream file(folder / ("seed-" + std::to_string(number)), std::ios::binary);
   file.write(reinterpret_cast<const char*>(&seed.shape), sizeof seed.shape);

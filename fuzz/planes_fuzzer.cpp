@@ -89,11 +89,15 @@ struct Output {
 
   void expectKept(bool writes) const {
     expectSameAsOneBand<Sample>(pieces.readable(), pieces.plane(), oneBand.plane());
-    const auto written = [&](const Sample& sample) {
-      return writes && window.holds(pieces.indexOf(sample));
-    };
-    expectUntouchedOutside<Sample>(pieces.readable(), written,
-                                   "a sample outside the rows and columns of the band changed");
+    constexpr const char* kWhat = "a sample outside the rows and columns of the band changed";
+    if (!writes) return expectUntouched<Sample>(pieces.readable(), kWhat);
+    // Between the end of each row of the window and the start of the next.
+    const Sample* const plane = pieces.plane();
+    for (std::ptrdiff_t row = window.top; row < window.bottom; ++row) {
+      expectUntouched(within(pieces.readable(), plane + row * window.pitch + window.right + 1,
+                             plane + (row + 1) * window.pitch + window.left),
+                      kWhat);
+    }
   }
 
   Window window;
@@ -103,7 +107,8 @@ struct Output {
 void run(std::span<const std::uint8_t> data) {
   InputBytes input(data);
   const Shape shape = input.take<Shape>();
-  OutputParams& params = readParams(input);
+  // The plane kernels have no use for lutTable.
+  OutputParams& params = readSettings(input);
   Samples samples(input.rest());
 
   const std::uint8_t code = 1 + shape.kernel % 3;
