@@ -207,9 +207,10 @@ TEST(Resizer, RefusesTheSizesThatTheResamplerCannotCount) {
       {formatOf("16pl"), {3, 3}, {kMost, kMost}, 1, false},
       {formatOf("f32p"), {1, 1}, {1, 134'217'728}, 1, false},
       {formatOf("f32p"), {1, 26'843'545}, {1, 1}, 1, false},
-      // A side beyond the half-pixel positions of a float.
+      // A side up to the last half-pixel position of a float, and beyond it.
       {formatOf("f32p"), {8'388'609, 1}, {8'388'610, 1}, 1, false},
       {formatOf("f32p"), {1, 8'388'608}, {1, 8'388'609}, 1, false},
+      {formatOf("f32l"), {1, 1}, {1, 8'388'608}, 1, true},
       // 33 rows of floats in the ring.
       {formatOf("rgba"), {4'067'190, 8}, {4'067'190, 1}, 1, true},
       {formatOf("rgba"), {4'067'191, 8}, {4'067'191, 1}, 1, false},
