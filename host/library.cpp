@@ -2,7 +2,9 @@
 
 #include <cpuid.h>
 
+#include <cctype>
 #include <stdexcept>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -20,22 +22,41 @@ bool processorIsSuitable() {
          __builtin_cpu_supports("bmi2");
 }
 
-// Null if the library or the symbol is missing.
-void* findSymbol(const std::string& path, const char* name) {
 #ifdef _WIN32
-  const HMODULE library = LoadLibraryA(path.c_str());
-  return library ? reinterpret_cast<void*>(GetProcAddress(library, name)) : nullptr;
-#else
-  void* const library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  return library ? dlsym(library, name) : nullptr;
-#endif
+void* openLibrary(const std::string& path) { return LoadLibraryA(path.c_str()); }
+
+void* entryPoint(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
+
+std::string loaderError() {
+  const DWORD error = GetLastError();
+  char text[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, sizeof text, nullptr);
+  while (length > 0 && std::isspace(static_cast<unsigned char>(text[length - 1]))) --length;
+  return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+}
+#else
+void* openLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+
+void* entryPoint(void* library, const char* name) { return dlsym(library, name); }
+
+std::string loaderError() { return dlerror(); }
+#endif
 
 }  // namespace
 
 const kelvarn::KelvarnServices& loadKelvarn(const std::string& path) {
-  void* const entry = findSymbol(path, "GetKelvarn");
-  if (entry == nullptr) throw std::runtime_error("cannot load the Kelvarn library " + path);
+  void* const library = openLibrary(path);
+  if (library == nullptr) {
+    throw std::runtime_error("cannot load the Kelvarn library " + path + ": " + loaderError());
+  }
+  void* const entry = entryPoint(library, "GetKelvarn");
+  if (entry == nullptr) {
+    throw std::runtime_error(path +
+                             " is not the Kelvarn library: it has no entry point GetKelvarn");
+  }
   if (!processorIsSuitable()) {
     throw std::runtime_error("this processor lacks AVX2, FMA, BMI2 or F16C");
   }
