@@ -29,6 +29,7 @@ namespace {
 
 std::vector<std::uint8_t> fileBytes(const std::string& path) {
   if (!std::filesystem::exists(path)) throw std::runtime_error("there is no such file");
+  if (std::filesystem::is_directory(path)) throw std::runtime_error("it is a directory");
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("it cannot be opened");
   return {std::istreambuf_iterator<char>(file), {}};
