@@ -33,7 +33,32 @@ void forEachBand(int threads, int rows, Work work) {
   });
 }
 
+// The most units of `kept` samples that an even, bordered side of a plane holds.
+int unitsInPlane(int kept) { return (0xFFFF - 2 * kBorder - 1) / kept; }
+
+bool fits(ImageSize size, ImageSize largest) {
+  return size.width <= largest.width && size.height <= largest.height;
+}
+
+std::string sizeText(ImageSize size) {
+  return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
+
 }  // namespace
+
+ImageSize largestPicture(int layout, int scale) {
+  const UnitSize coded = unitSize(layout, 0), kept = unitSize(layout, scale);
+  return {unitsInPlane(kept.width) * coded.width, unitsInPlane(kept.height) * coded.height};
+}
+
+void checkDecodable(const std::string& name, ImageSize picture, int layout, int scale) {
+  const ImageSize largest = largestPicture(layout, scale);
+  if (!fits(picture, largest)) {
+    throw std::runtime_error(name + " is " + sizeText(picture) + " pixels; layout " +
+                             std::to_string(layout) + " decodes at most " + sizeText(largest) +
+                             " at scale " + std::to_string(scale));
+  }
+}
 
 TileContext describeTile(const Frame& frame, const Tile& tile) {
   TileContext context{};
@@ -65,11 +90,8 @@ FrameDecoder::FrameDecoder(const KelvarnServices& library, const Frame& frame,
   if (planes && options.family != KernelFamily::kDirect) {
     throw std::runtime_error("only the direct kernels read the planes that a plane kernel makes");
   }
+  checkDecodable("the picture", frame.size, frame.header.blockLayout, options.scale);
   const ImageSize area = padded({frame.unitsPerRow * unit_.width, frame.unitRows * unit_.height});
-  if (std::max(area.width, area.height) + 2 * kBorder > 0xFFFF) {
-    throw std::runtime_error(
-        "the picture is too large: the kernels count rows and pitches in 16 bits");
-  }
   const UnitSize full = unitSize(frame.header.blockLayout, 0);
   visible_ = {scaled(frame.size.width, unit_.width, full.width),
               scaled(frame.size.height, unit_.height, full.height)};

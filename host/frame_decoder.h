@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "encoder.h"
@@ -20,6 +21,13 @@ struct DecodeOptions {
   int planeCode = 0;  // 0, or a PlaneReconstructCode to run before the output kernel
   int threads = 1;
 };
+
+// The largest picture that a frame of this block layout decodes at this scale. The kernels count
+// rows and pitches in 16 bits, and each plane is padded to whole units and bordered.
+kelvarn::ImageSize largestPicture(int layout, int scale);
+
+// Throws std::runtime_error, naming the picture and the largest size, if it is larger than that.
+void checkDecodable(const std::string& name, kelvarn::ImageSize picture, int layout, int scale);
 
 // All of a tile's context but where its output goes.
 kelvarn::TileContext describeTile(const Frame& frame, const Tile& tile);

@@ -42,6 +42,8 @@ void run(const Options& options) {
   const KelvarnServices& library = loadKelvarn(options.library);
   const int threads = options.decode.threads;
   const Picture source = options.input.empty() ? makeChart(kChartSize) : readPicture(options.input);
+  checkDecodable(options.input.empty() ? "the chart" : options.input, source.size,
+                 options.encode.layout, options.decode.scale);
   const Frame frame = encodeFrame(library, source, options.encode, threads);
   const ImageSize size = finalSize(frame, options);
 

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
+
+#include "processors.h"
 
 namespace host {
 
@@ -26,9 +28,16 @@ tiles and output always; the plane kernel, the turn and the resize when the opti
   --turn 0|90|180|270               degrees clockwise (0)
   --size WIDTHxHEIGHT               final size (that of the picture at the decode scale; layout
                                     3 decodes twice as tall at scales 1 to 3 and is resized to it)
-  --threads 1..256                  (as many as the processor has)
+  --threads 1..256                  (as many as the processors this process may run on)
   --output FILE.png                 the PNG to write (demo.png)
   --library FILE                    (the one beside this program)
+
+An option's value follows it, as in --layout 1 or --layout=1.
+
+A picture may have up to 65488 pixels a side, but 49122 rows in layout 3 at scale 1, whose planes
+are taller than the picture; the demo needs about 115 bytes of memory for each pixel. A larger
+picture is refused with the largest size that its layout and scale take, often more at scales 1
+to 3.
 
 Refused: --kernel rebuilt and --planes 1..3 in layout 0 at scales 1 to 3 and in layout 1 at
 scale 3, which decode no half-size colour planes; and --kernel decoded or rebuilt with
@@ -45,17 +54,23 @@ std::optional<int> parsed(std::string_view text) {
   return result;
 }
 
+// An option's value follows it as the next word, or after an equals sign: --layout 1, --layout=1.
 struct Option {
   std::string name;
-  std::string_view value;
+  std::optional<std::string_view> given;
+
+  std::string_view value() const {
+    if (!given) throw std::runtime_error(name + " needs a value; see --help");
+    return *given;
+  }
 
   [[noreturn]] void reject(const std::string& allowed) const {
-    throw std::runtime_error("bad value \"" + std::string(value) + "\" for " + name +
+    throw std::runtime_error("bad value \"" + std::string(value()) + "\" for " + name +
                              ": it takes " + allowed);
   }
 
   int number(int least, int most) const {
-    const std::optional<int> result = parsed(value);
+    const std::optional<int> result = parsed(value());
     if (!result || *result < least || *result > most) {
       reject(std::to_string(least) + " to " + std::to_string(most));
     }
@@ -64,7 +79,7 @@ struct Option {
 
   template <class Enum>
   Enum choice(std::initializer_list<std::string_view> names) const {
-    const auto found = std::find(names.begin(), names.end(), value);
+    const auto found = std::find(names.begin(), names.end(), value());
     if (found == names.end()) {
       std::string allowed;
       for (const std::string_view each : names)
@@ -75,6 +90,7 @@ struct Option {
   }
 
   kelvarn::ImageSize size() const {
+    const std::string_view value = this->value();
     const std::size_t x = value.find('x');
     const std::optional<int> width = parsed(value.substr(0, x));
     const std::optional<int> height = x == value.npos ? std::nullopt : parsed(value.substr(x + 1));
@@ -85,13 +101,13 @@ struct Option {
   }
 
   std::string pngName() const {
-    if (!value.ends_with(".png")) reject("the name of a PNG file, which ends in .png");
-    return std::string(value);
+    if (!value().ends_with(".png")) reject("the name of a PNG file, which ends in .png");
+    return std::string(value());
   }
 
   std::string path() const {
-    if (value.empty()) reject("the path of a file");
-    return std::string(value);
+    if (value().empty()) reject("the path of a file");
+    return std::string(value());
   }
 };
 
@@ -122,18 +138,32 @@ void apply(const Option& option, Options& options) {
   }
 }
 
+// The word after an option is its value unless it is another option.
+Option optionAt(std::span<char* const> words, std::size_t& i) {
+  const std::string_view word = words[i];
+  const std::size_t equals = word.find('=');
+  if (equals != word.npos) return {std::string(word.substr(0, equals)), word.substr(equals + 1)};
+  if (i + 1 < words.size() && !std::string_view(words[i + 1]).starts_with("--")) {
+    return {std::string(word), words[++i]};
+  }
+  return {std::string(word), std::nullopt};
+}
+
 }  // namespace
 
 Options parseOptions(int argc, char** argv) {
   Options options;
   options.library = std::filesystem::absolute(argv[0]).replace_filename(KELVARN_LIBRARY).string();
-  options.decode.threads = std::max(1u, std::thread::hardware_concurrency());
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (word == "--help") {
-      options.help = true;
-    } else if (word.starts_with('-')) {
-      apply({word, ++i < argc ? argv[i] : ""}, options);
+  options.decode.threads = usableProcessors();
+  const std::span<char* const> words(argv + 1, argc - 1);
+  if (std::ranges::any_of(words, [](std::string_view word) { return word == "--help"; })) {
+    options.help = true;
+    return options;
+  }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word.starts_with('-')) {
+      apply(optionAt(words, i), options);
     } else if (options.input.empty()) {
       options.input = word;
     } else {

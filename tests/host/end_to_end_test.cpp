@@ -75,6 +75,38 @@ TEST(Host, TakesPicturesOfAnySize) {
   }
 }
 
+// The largest pictures take every plane to within one row or column of what the kernels count.
+TEST(Host, DecodesPicturesUpToTheLargestSizeAndRefusesLarger) {
+  for (const Road& road : kRoads) {
+    SCOPED_TRACE(testing::Message() << "layout " << road.layout << ", scale " << road.scale);
+    const ImageSize largest = host::largestPicture(road.layout, road.scale);
+    const host::DecodeOptions options = {road.scale, road.family, road.planeCode};
+    for (const ImageSize size : {ImageSize{largest.width, 2}, {2, largest.height}}) {
+      Picture source(size);
+      std::ranges::fill(source.bytes, 90);
+      const host::Frame frame = host::encodeFrame(library(), source, {.layout = road.layout}, 4);
+      EXPECT_GE(psnrAgainst(source, decode(frame, options)), 45);
+    }
+    for (const ImageSize size : {ImageSize{largest.width + 1, 2}, {2, largest.height + 1}}) {
+      const host::Frame frame =
+          host::encodeFrame(library(), Picture(size), {.layout = road.layout}, 4);
+      EXPECT_THROW(host::FrameDecoder(library(), frame, options), std::runtime_error);
+    }
+  }
+}
+
+TEST(Host, NamesAPictureTooLargeAndTheLargestSize) {
+  EXPECT_EQ(host::largestPicture(0, 0).width, 65488);
+  EXPECT_EQ(host::largestPicture(3, 1).height, 49122);
+  try {
+    host::checkDecodable("big.png", {66000, 2}, 2, 0);
+    ADD_FAILURE() << "not refused";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(),
+                 "big.png is 66000 x 2 pixels; layout 2 decodes at most 65496 x 65496 at scale 0");
+  }
+}
+
 TEST(Host, ReportsATileThatFails) {
   host::Frame frame = host::encodeFrame(library(), host::makeChart({64, 64}), {}, 1);
   frame.tiles[0].substreamSize[0] /= 2;
