@@ -35,7 +35,7 @@ tiles and output always; the plane kernel, the turn and the resize when the opti
 An option's value follows it, as in --layout 1 or --layout=1.
 
 A picture may have up to 65488 pixels a side, but 49122 rows in layout 3 at scale 1, whose planes
-are taller than the picture; the demo needs about 115 bytes of memory for each pixel. A larger
+are taller than the picture; the demo needs about 120 bytes of memory for each pixel. A larger
 picture is refused with the largest size that its layout and scale take, often more at scales 1
 to 3.
 
