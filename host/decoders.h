@@ -11,7 +11,13 @@ namespace host {
 // Any sign of damage fails, a stream cut short above all.
 Picture decodeJpeg(std::span<const std::uint8_t> bytes);
 
-// PNG, whose damage it reports, and JPEG, whose damage it does not.
+// Refuses a PNG file cut short, or any of whose chunks fails its CRC check.
+void walkPngChunks(std::span<const std::uint8_t> bytes);
+
+// A PNG file whose chunks are whole.
+Picture decodePng(std::span<const std::uint8_t> bytes);
+
+// Either kind, where neither of the others is built: it reports damage that stops its decoding.
 Picture decodeWithStb(std::span<const std::uint8_t> bytes);
 
 }  // namespace host

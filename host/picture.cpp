@@ -16,11 +16,6 @@
 
 #include "decoders.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_PNG
-#define STBI_FAILURE_USERMSG
-#include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -41,23 +36,14 @@ bool startsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::
 
 Picture decodePicture(std::span<const std::uint8_t> bytes) {
   if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return decodeJpeg(bytes);
-  if (startsWith(bytes, {0x89, 'P', 'N', 'G'})) return decodeWithStb(bytes);
+  if (startsWith(bytes, {0x89, 'P', 'N', 'G'})) {
+    walkPngChunks(bytes);
+    return decodePng(bytes);
+  }
   throw std::runtime_error("it is neither a PNG nor a JPEG picture");
 }
 
 }  // namespace
-
-Picture decodeWithStb(std::span<const std::uint8_t> bytes) {
-  kelvarn::ImageSize size{};
-  const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &size.width, &size.height,
-                            nullptr, 4),
-      stbi_image_free);
-  if (!pixels) throw std::runtime_error(stbi_failure_reason());
-  Picture picture(size);
-  std::copy_n(pixels.get(), picture.bytes.size(), picture.bytes.begin());
-  return picture;
-}
 
 Picture readPicture(const std::string& path) {
   try {

@@ -1,13 +1,24 @@
-# Runs the command DEMO in the empty folder FOLDER. It must fail with one line that holds MESSAGE,
-# and leave the folder empty.
+# Runs the command DEMO in the folder FOLDER, empty or, given KEPT, holding only a file of that
+# name. It must fail with one line that holds MESSAGE, and leave the folder as it was.
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
+set(kept_text "a file that was here before")
+if(KEPT)
+  file(WRITE ${FOLDER}/${KEPT} ${kept_text})
+endif()
 execute_process(COMMAND ${DEMO} WORKING_DIRECTORY ${FOLDER} RESULT_VARIABLE status
   ERROR_VARIABLE errors)
 if(NOT status EQUAL 1 OR NOT errors MATCHES "^kelvarn-demo: [^\n]*${MESSAGE}[^\n]*\n$")
   message(FATAL_ERROR "status ${status}, and on standard error:\n${errors}")
 endif()
 file(GLOB written ${FOLDER}/*)
+if(KEPT)
+  file(READ ${FOLDER}/${KEPT} text)
+  if(NOT text STREQUAL kept_text)
+    message(FATAL_ERROR "it changed ${KEPT}")
+  endif()
+  list(REMOVE_ITEM written ${FOLDER}/${KEPT})
+endif()
 if(written)
   message(FATAL_ERROR "it wrote ${written}")
 endif()

@@ -1,12 +1,14 @@
-// The host's picture files: whole ones read, and ones cut short are refused in a line that names
-// them, at any cut.
+// The host's picture files: whole ones read, and ones cut short or damaged are refused in a line
+// that names them and says what is wrong.
 #include "picture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "support/encoded_pictures.h"
 
@@ -39,6 +41,59 @@ TEST(Pictures, ReadWholeAndAreRefusedCutShort) {
     }
     std::filesystem::remove(path);
   }
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::function<void(Bytes&)> cutBy(std::size_t bytes) {
+  return [bytes](Bytes& png) { png.resize(png.size() - bytes); };
+}
+
+std::function<void(Bytes&)> wrongCrc(const char* type) {
+  return [type](Bytes& png) {
+    const PngChunk chunk = findChunk(png, type);
+    png[chunk.start + chunk.length] ^= 1;
+  };
+}
+
+// Bytes changed in the middle of the image data, under a CRC that matches them: only the zlib
+// stream can tell.
+void breakZlibStream(Bytes& png) {
+  const PngChunk data = findChunk(png, "IDAT");
+  for (std::size_t i = 0; i < 4; ++i) png[data.start + data.length / 2 + i] ^= 0x55;
+  mendCrc(png, data);
+}
+
+struct PngDamage {
+  const char* name;
+  std::function<void(Bytes&)> apply;
+  const char* reason;  // a word of what the line says is wrong
+};
+
+TEST(Pictures, DamagedPngsAreRefusedSayingWhatIsWrong) {
+  const PngDamage damages[] = {
+      {"wrong CRC on the image data", wrongCrc("IDAT"), "CRC"},
+      {"wrong CRC on the end chunk", wrongCrc("IEND"), "CRC"},
+      {"cut 1 byte short, inside the end chunk's CRC", cutBy(1), "ends inside"},
+      {"cut 4 bytes short, without the end chunk's CRC", cutBy(4), "ends inside"},
+      {"cut 8 bytes short, inside the end chunk's head", cutBy(8), "ends before"},
+      {"cut 16 bytes short, inside the image data's CRC", cutBy(16), "ends inside"},
+      {"broken zlib stream", breakZlibStream, "damaged"},
+  };
+  const Bytes whole = encoded(host::makeChart({320, 180}), Encoding::kPng);
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "kelvarn-damaged-picture").string();
+  for (const PngDamage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    Bytes png = whole;
+    damage.apply(png);
+    writeStart(png, 100, path);
+    const std::string failure = failureOf(path);
+    EXPECT_EQ(failure.find("cannot read " + path + ": "), 0u) << failure;
+    EXPECT_NE(failure.find(damage.reason), std::string::npos) << failure;
+    EXPECT_EQ(failure.find('\n'), std::string::npos) << failure;
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

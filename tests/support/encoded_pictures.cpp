@@ -58,6 +58,28 @@ std::vector<std::uint8_t> encoded(const host::Picture& picture, Encoding encodin
   return bytes;
 }
 
+PngChunk findChunk(std::span<const std::uint8_t> png, std::string_view type) {
+  const auto word = [&](std::size_t at) {
+    return std::uint32_t{png[at]} << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+  };
+  for (std::size_t at = 8; at + 12 <= png.size(); at += 12 + word(at)) {
+    if (std::string_view(reinterpret_cast<const char*>(&png[at + 4]), 4) == type)
+      return {at + 8, word(at)};
+  }
+  throw std::logic_error("the PNG has no such chunk");
+}
+
+// Bit by bit, apart from the host's table.
+void mendCrc(std::vector<std::uint8_t>& png, PngChunk chunk) {
+  std::uint32_t crc = ~0u;
+  for (std::size_t at = chunk.start - 4; at < chunk.start + chunk.length; ++at) {
+    crc ^= png[at];
+    for (int bit = 0; bit < 8; ++bit) crc = crc >> 1 ^ (crc & 1 ? 0xEDB88320u : 0);
+  }
+  crc = ~crc;
+  for (int i = 0; i < 4; ++i) png[chunk.start + chunk.length + i] = crc >> (24 - 8 * i) & 0xFF;
+}
+
 void writeStart(std::span<const std::uint8_t> bytes, int percent, const std::string& path) {
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(bytes.data()),

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "picture.h"
@@ -16,6 +17,14 @@ enum class Encoding { kPng, kBaselineJpeg, kProgressiveJpeg };
 std::span<const Encoding> encodingsOfThisBuild();
 
 std::vector<std::uint8_t> encoded(const host::Picture& picture, Encoding encoding);
+
+// A chunk of a PNG file: its data, which its CRC follows.
+struct PngChunk {
+  std::size_t start, length;
+};
+PngChunk findChunk(std::span<const std::uint8_t> png, std::string_view type);
+// Gives the chunk the CRC of its type and data as they are now.
+void mendCrc(std::vector<std::uint8_t>& png, PngChunk chunk);
 
 // The first `percent` % of the bytes.
 void writeStart(std::span<const std::uint8_t> bytes, int percent, const std::string& path);

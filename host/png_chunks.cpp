@@ -1,0 +1,60 @@
+// A PNG file is an 8-byte signature and then chunks up to IEND, each a 4-byte length, a 4-byte
+// type of four letters, its data and a CRC of type and data. stb_image checks no CRC and stops
+// once it has the picture's rows, so every chunk is walked and checked first, in both builds.
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "decoders.h"
+
+namespace host {
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t byte = 0; byte < 256; ++byte) {
+    std::uint32_t crc = byte;
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? 0xEDB88320u ^ crc >> 1 : crc >> 1;
+    table[byte] = crc;
+  }
+  return table;
+}();
+
+std::uint32_t crcOf(std::span<const std::uint8_t> bytes) {
+  std::uint32_t crc = ~0u;
+  for (const std::uint8_t byte : bytes) crc = kCrcTable[(crc ^ byte) & 0xFF] ^ crc >> 8;
+  return ~crc;
+}
+
+std::uint32_t bigEndian(std::span<const std::uint8_t> bytes) {
+  return std::uint32_t{bytes[0]} << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
+}
+
+bool isLetter(std::uint8_t byte) { return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z'; }
+
+}  // namespace
+
+void walkPngChunks(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kSignature.size() ||
+      !std::equal(kSignature.begin(), kSignature.end(), bytes.begin()))
+    throw std::runtime_error("its PNG signature is damaged");
+  for (std::span<const std::uint8_t> rest = bytes.subspan(kSignature.size());;) {
+    if (rest.size() < 8) throw std::runtime_error("the file ends before its IEND chunk");
+    const std::span<const std::uint8_t> typeBytes = rest.subspan(4, 4);
+    if (!std::all_of(typeBytes.begin(), typeBytes.end(), isLetter))
+      throw std::runtime_error("a chunk's type is damaged");
+    const std::string type(typeBytes.begin(), typeBytes.end());
+    const std::size_t length = bigEndian(rest);
+    if (rest.size() - 8 < length + 4)
+      throw std::runtime_error("the file ends inside its " + type + " chunk");
+    if (crcOf(rest.subspan(4, 4 + length)) != bigEndian(rest.subspan(8 + length)))
+      throw std::runtime_error("its " + type + " chunk fails its CRC check");
+    if (type == "IEND") return;
+    rest = rest.subspan(12 + length);
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,98 @@
+// libpng, through its full interface: its simplified one turns 16-bit samples, and pictures with a
+// gamma of their own, into sRGB. Samples are kept as stored instead, as stb_image read them before:
+// 16-bit ones cut to their high byte, and gAMA ignored.
+//
+// libpng reports a damaged ancillary chunk only as a warning and goes on, so a warning fails here,
+// as libjpeg-turbo's do. Once the header is read, what fails is the image data or a chunk after it.
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "decoders.h"
+
+namespace host {
+namespace {
+
+// The largest picture that stb_image took, which read PNG before.
+constexpr std::uint64_t kMostBytes = 0x7FFFFFFF;
+
+struct Source {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+  std::string failure;
+};
+
+[[noreturn]] void fail(png_structp png, png_const_charp message) {
+  static_cast<Source*>(png_get_error_ptr(png))->failure = message;
+  png_longjmp(png, 1);
+}
+
+void readSource(png_structp png, png_bytep data, std::size_t length) {
+  Source& source = *static_cast<Source*>(png_get_io_ptr(png));
+  if (source.bytes.size() - source.at < length) png_error(png, "the file ends early");
+  std::copy_n(&source.bytes[source.at], length, data);
+  source.at += length;
+}
+
+struct Reader {
+  explicit Reader(Source& source)
+      : png(png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, fail, fail)),
+        info(png ? png_create_info_struct(png) : nullptr) {
+    if (!info) throw std::runtime_error("libpng cannot start");
+    png_set_read_fn(png, &source, readSource);
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
+
+  png_structp png;
+  png_infop info;
+};
+
+// These return false once libpng has failed; what it said is the source's failure. Between setjmp
+// and libpng's longjmp, nothing has a destructor.
+bool readHeader(const Reader& reader) {
+  if (setjmp(png_jmpbuf(reader.png))) return false;
+  png_read_info(reader.png, reader.info);
+  png_set_expand(reader.png);  // palettes, grey below 8 bits, and tRNS to alpha
+  png_set_strip_16(reader.png);
+  png_set_gray_to_rgb(reader.png);
+  png_set_add_alpha(reader.png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(reader.png);
+  png_read_update_info(reader.png, reader.info);
+  return true;
+}
+
+bool readImage(const Reader& reader, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(reader.png))) return false;
+  png_read_image(reader.png, rows);
+  png_read_end(reader.png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+Picture decodePng(std::span<const std::uint8_t> bytes) {
+  Source source{bytes, 0, {}};
+  const Reader reader(source);
+  if (!readHeader(reader)) throw std::runtime_error(source.failure);
+  const png_uint_32 width = png_get_image_width(reader.png, reader.info);
+  const png_uint_32 height = png_get_image_height(reader.png, reader.info);
+  if (std::uint64_t{4} * width * height > kMostBytes) {
+    throw std::runtime_error("its picture, " + std::to_string(width) + " x " +
+                             std::to_string(height) + " pixels, is too large");
+  }
+  Picture picture({static_cast<int>(width), static_cast<int>(height)});
+  std::vector<png_bytep> rows(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = picture.at(0, static_cast<int>(y));
+  if (!readImage(reader, rows.data()))
+    throw std::runtime_error("its PNG data is damaged: " + source.failure);
+  return picture;
+}
+
+}  // namespace host
