@@ -1,29 +1,55 @@
 // libjpeg-turbo reports a stream that ends early, or whose data is corrupt, as a warning and makes
 // up the rest of the picture; it is told to stop at the first warning instead.
+//
+// It gives a CMYK or YCCK picture only as the stored ink values. As print software writes them,
+// they are inverted, 255 being no ink, so red is cyan times black over 255, and so on.
 #include <turbojpeg.h>
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "decoders.h"
 
 namespace host {
+namespace {
+
+using Decoder = std::unique_ptr<void, int (*)(tjhandle)>;
+
+void decompress(const Decoder& decoder, std::span<const std::uint8_t> bytes, std::uint8_t* pixels,
+                kelvarn::ImageSize size, TJPF format) {
+  if (tjDecompress2(decoder.get(), bytes.data(), bytes.size(), pixels, size.width, 0, size.height,
+                    format, TJFLAG_STOPONWARNING) != 0) {
+    throw std::runtime_error(tjGetErrorStr2(decoder.get()));
+  }
+}
+
+void inksToRgba(std::span<const std::uint8_t> inks, Picture& picture) {
+  for (std::size_t i = 0; i < inks.size(); i += 4) {
+    for (int c = 0; c < 3; ++c) picture.bytes[i + c] = (inks[i + c] * inks[i + 3] + 127) / 255;
+    picture.bytes[i + 3] = 255;
+  }
+}
+
+}  // namespace
 
 Picture decodeJpeg(std::span<const std::uint8_t> bytes) {
-  const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
+  const Decoder decoder(tjInitDecompress(), tjDestroy);
   if (!decoder) throw std::runtime_error(tjGetErrorStr2(nullptr));
-  const auto fail = [&] { throw std::runtime_error(tjGetErrorStr2(decoder.get())); };
   kelvarn::ImageSize size{};
   int subsampling = 0, colourSpace = 0;
   if (tjDecompressHeader3(decoder.get(), bytes.data(), bytes.size(), &size.width, &size.height,
                           &subsampling, &colourSpace) != 0) {
-    fail();
+    throw std::runtime_error(tjGetErrorStr2(decoder.get()));
   }
   Picture picture(size);
-  if (tjDecompress2(decoder.get(), bytes.data(), bytes.size(), picture.bytes.data(), size.width, 0,
-                    size.height, TJPF_RGBA, TJFLAG_STOPONWARNING) != 0) {
-    fail();
+  if (colourSpace != TJCS_CMYK && colourSpace != TJCS_YCCK) {
+    decompress(decoder, bytes, picture.bytes.data(), size, TJPF_RGBA);
+    return picture;
   }
+  std::vector<std::uint8_t> inks(picture.bytes.size());
+  decompress(decoder, bytes, inks.data(), size, TJPF_CMYK);
+  inksToRgba(inks, picture);
   return picture;
 }
 

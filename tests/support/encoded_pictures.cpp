@@ -2,6 +2,7 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -15,24 +16,43 @@ namespace {
 
 #ifdef KELVARN_TEST_TURBOJPEG
 constexpr Encoding kEncodings[] = {Encoding::kPng, Encoding::kBaselineJpeg,
-                                   Encoding::kProgressiveJpeg};
+                                   Encoding::kProgressiveJpeg, Encoding::kCmykJpeg};
 
-std::vector<std::uint8_t> progressiveJpeg(const host::Picture& picture) {
+std::vector<std::uint8_t> turboJpeg(const std::uint8_t* pixels, kelvarn::ImageSize size,
+                                    TJPF format, int flags) {
   const std::unique_ptr<void, int (*)(tjhandle)> encoder(tjInitCompress(), tjDestroy);
   unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  if (tjCompress2(encoder.get(), picture.bytes.data(), picture.size.width, 0, picture.size.height,
-                  TJPF_RGBA, &jpeg, &size, TJSAMP_420, 90, TJFLAG_PROGRESSIVE) != 0) {
+  unsigned long bytes = 0;
+  if (tjCompress2(encoder.get(), pixels, size.width, 0, size.height, format, &jpeg, &bytes,
+                  TJSAMP_420, 90, flags) != 0) {
     throw std::runtime_error(tjGetErrorStr2(encoder.get()));
   }
   const std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(jpeg, tjFree);
-  return {jpeg, jpeg + size};
+  return {jpeg, jpeg + bytes};
+}
+
+// Inks stored inverted, as print software writes them: 255 is none, and red is cyan times black.
+std::vector<std::uint8_t> inkValues(const host::Picture& picture) {
+  std::vector<std::uint8_t> inks(picture.bytes.size());
+  for (std::size_t i = 0; i < inks.size(); i += 4) {
+    const std::uint8_t* const rgb = &picture.bytes[i];
+    const int black = std::max({rgb[0], rgb[1], rgb[2], std::uint8_t{1}});
+    for (int c = 0; c < 3; ++c) inks[i + c] = static_cast<std::uint8_t>(rgb[c] * 255 / black);
+    inks[i + 3] = static_cast<std::uint8_t>(black);
+  }
+  return inks;
+}
+
+std::vector<std::uint8_t> turboJpeg(const host::Picture& picture, Encoding encoding) {
+  if (encoding == Encoding::kProgressiveJpeg)
+    return turboJpeg(picture.bytes.data(), picture.size, TJPF_RGBA, TJFLAG_PROGRESSIVE);
+  return turboJpeg(inkValues(picture).data(), picture.size, TJPF_CMYK, 0);
 }
 #else
 constexpr Encoding kEncodings[] = {Encoding::kPng, Encoding::kBaselineJpeg};
 
-std::vector<std::uint8_t> progressiveJpeg(const host::Picture&) {
-  throw std::logic_error("this build cannot encode progressive JPEG");
+std::vector<std::uint8_t> turboJpeg(const host::Picture&, Encoding) {
+  throw std::logic_error("this build encodes JPEG with stb_image_write alone");
 }
 #endif
 
@@ -47,7 +67,8 @@ void append(void* context, void* data, int size) {
 std::span<const Encoding> encodingsOfThisBuild() { return kEncodings; }
 
 std::vector<std::uint8_t> encoded(const host::Picture& picture, Encoding encoding) {
-  if (encoding == Encoding::kProgressiveJpeg) return progressiveJpeg(picture);
+  if (encoding == Encoding::kProgressiveJpeg || encoding == Encoding::kCmykJpeg)
+    return turboJpeg(picture, encoding);
   std::vector<std::uint8_t> bytes;
   const auto [width, height] = picture.size;
   const bool written =

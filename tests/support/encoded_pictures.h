@@ -11,9 +11,9 @@
 
 namespace kelvarn::test {
 
-enum class Encoding { kPng, kBaselineJpeg, kProgressiveJpeg };
+enum class Encoding { kPng, kBaselineJpeg, kProgressiveJpeg, kCmykJpeg };
 
-// Progressive JPEG takes libjpeg-turbo, which the Windows build has not.
+// Progressive and CMYK JPEG take libjpeg-turbo, which the Windows build has not.
 std::span<const Encoding> encodingsOfThisBuild();
 
 std::vector<std::uint8_t> encoded(const host::Picture& picture, Encoding encoding);
