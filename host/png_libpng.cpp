@@ -45,6 +45,9 @@ struct Reader {
         info(png ? png_create_info_struct(png) : nullptr) {
     if (!info) throw std::runtime_error("libpng cannot start");
     png_set_read_fn(png, &source, readSource);
+    // Only the chunks that make the pixels are read, as stb_image did: their CRCs are checked
+    // before, and a colour chunk libpng has doubts about is none of the picture's damage.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;

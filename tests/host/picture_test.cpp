@@ -64,6 +64,31 @@ void breakZlibStream(Bytes& png) {
   mendCrc(png, data);
 }
 
+// After IHDR, with the CRC of its data.
+void insertChunk(Bytes& png, const std::string& type, const std::string& data) {
+  constexpr std::size_t kAfterHeader = 8 + 12 + 13;
+  Bytes chunk = {0, 0, 0, static_cast<std::uint8_t>(data.size())};
+  chunk.insert(chunk.end(), type.begin(), type.end());
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  chunk.resize(chunk.size() + 4);
+  png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+  mendCrc(png, findChunk(png, type));
+}
+
+// The pixels as stored, as stb_image read them before: no gamma is applied, and a colour profile
+// that is not one is no reason to refuse the picture, since none is read.
+TEST(Pictures, PngReadsAsStoredWhateverItsColourChunksSay) {
+  const host::Picture chart = host::makeChart({320, 180});
+  Bytes png = encoded(chart, Encoding::kPng);
+  insertChunk(png, "gAMA", std::string("\0\x01\x86\xA0", 4));  // linear light
+  insertChunk(png, "iCCP", std::string("profile\0\0not a zlib stream", 27));
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "kelvarn-colour-chunks").string();
+  writeStart(png, 100, path);
+  EXPECT_EQ(host::readPicture(path).bytes, chart.bytes);
+  std::filesystem::remove(path);
+}
+
 struct PngDamage {
   const char* name;
   std::function<void(Bytes&)> apply;
