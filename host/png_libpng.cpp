@@ -18,8 +18,9 @@
 namespace host {
 namespace {
 
-// The largest picture that stb_image took, which read PNG before.
+// The largest pictures that stb_image took, which read PNG before.
 constexpr std::uint64_t kMostBytes = 0x7FFFFFFF;
+constexpr png_uint_32 kLongestSide = 1 << 24;
 
 struct Source {
   std::span<const std::uint8_t> bytes;
@@ -45,6 +46,7 @@ struct Reader {
         info(png ? png_create_info_struct(png) : nullptr) {
     if (!info) throw std::runtime_error("libpng cannot start");
     png_set_read_fn(png, &source, readSource);
+    png_set_user_limits(png, kLongestSide, kLongestSide);
     // Only the chunks that make the pixels are read, as stb_image did: their CRCs are checked
     // before, and a colour chunk libpng has doubts about is none of the picture's damage.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
