@@ -71,14 +71,24 @@ class KelvarnServices {
   // 8-bit sRGB with alpha. Never null: throws std::bad_alloc, the library's only exception.
   //
   // It throws it too, as std::bad_array_new_length and before building anything, for sizes that
-  // the resampler cannot address: a side above 8,388,608 pixels, where its float positions miss
-  // pixels, or more than 2^31 - 1 bytes in the rows that it holds at once. A row holds 4 bytes for
-  // each channel of each pixel (1 channel in planar formats, 7 in unknown ones). Of the larger of
-  // an input and an output row it holds 5 where the height grows or keeps, ceil(4 x in / out) + 1
-  // where it shrinks by up to 8, and beyond 8 the fewer of that and a split's output rows; there,
-  // too, the splits together hold no more than 2^31 - 1 bytes, each an input row, an output row and
-  // those rows. So a row of 4 channels may be 8,388,608 pixels wide where the height grows or
-  // keeps, and 4,067,190 where it shrinks to an eighth.
+  // the resampler cannot resize right:
+  //   - a side above 8,388,608 pixels, where its float positions miss pixels;
+  //   - a side that shrinks beyond 8,192 to 1 (input > 8,192 x output). An output pixel weighs
+  //     some 4 x input / output pixels, by float positions and float sums, and the rounding adds
+  //     up: beyond that a constant image strays by more than 2^-16 of its value, and far beyond
+  //     it the resampler writes past its own lists;
+  //   - more than 2^31 - 1 bytes in the rows that it holds at once. An input row takes 4 bytes
+  //     for each channel of each pixel and 8 more, an output row 4 bytes for each channel of each
+  //     pixel and 4 more (1 channel in planar formats, 7 in unknown ones). It keeps a ring of rows,
+  //     each the larger of the output row and the input row rounded up to a multiple of 16, and
+  //     192 bytes: 5 rows where the height grows or keeps; ceil(4 / s) + 1, s being output / input
+  //     rows as a float, where it shrinks by up to 8; beyond 8 the fewer of that and
+  //     ceil(output rows / n), n being the splits but no more than output rows / 4 rounded down,
+  //     and at least 1. The ring takes no more than 2^31 - 1 bytes, nor beyond 8 do n times an
+  //     input row, an output row and the ring.
+  // So a row of 4 channels may be 8,388,608 pixels wide where the height grows or keeps (a ring of
+  // 5 rows of 134,217,744 + 192 bytes), and 4,067,190 where it shrinks to an eighth (33 rows of
+  // 65,075,056 + 192 bytes, 2,147,483,184 in all; 4,067,191 pixels would take 2,147,483,712).
   virtual std::unique_ptr<Resizer> makeResizer(const void* input, ImageSize inputSize, void* output,
                                                ImageSize outputSize, ResourceFormat format,
                                                std::int32_t splits) const = 0;

@@ -44,7 +44,7 @@ class PlaneResize {
              ResizeLayout layout, int splits) {
     // Version 2.12 reads out of bounds when it enlarges the height in several splits.
     if (outputSize.height > inputSize.height) splits = 1;
-    if (!stbCanAddress(inputSize, outputSize, layout.pixels, splits)) {
+    if (!stbCanResize(inputSize, outputSize, layout.pixels, splits)) {
       throw std::bad_array_new_length();
     }
     stbir_resize_init(&resize_, input, inputSize.width, inputSize.height, 0, output,

@@ -28,9 +28,17 @@ namespace {
 //     down first; the larger is taken here, with the 192 bytes that keep rows apart when one is a
 //     multiple of 4 KiB. The ring's bytes are an int product, and when it scatters, so is the sum
 //     of the three buffers times the splits.
+//
+// Where an axis shrinks, each output pixel weighs some 4 x input / output pixels, placed by float
+// positions and summed in float, and the rounding of each step adds up over that count. Measured
+// with constant images at sides up to 2^23, in every format and on both axes, the output stays
+// within 2^-16 of the value up to 8,192 to 1 (at most 0.56 x 2^-16, in float), but not at 16,384
+// to 1 (1.9 x 2^-16); at a million to 1 the float positions disagree with the integer width of
+// stb's lists of weights, and it writes past them. So no axis shrinks beyond 8,192 to 1.
 using Count = std::int64_t;
 
 constexpr Count kLargestSide = Count{1} << 23;
+constexpr Count kSteepestReduction = 8192;
 constexpr Count kFloatBytes = 4;
 constexpr Count kWidestGather = 32;
 constexpr Count kRingRowSpacing = 192;
@@ -40,6 +48,8 @@ bool fits(Count count) { return count <= std::numeric_limits<int>::max(); }
 bool placesEveryPixel(ImageSize size) {
   return size.width <= kLargestSide && size.height <= kLargestSide;
 }
+
+bool reducesWithinReach(int input, int output) { return input <= kSteepestReduction * output; }
 
 // The input rows that one output row weighs, as stb works it out from a float scale.
 Count rowsWeighed(int inputRows, int outputRows) {
@@ -64,8 +74,10 @@ Count splitsTaken(int outputRows, int splits) {
 
 }  // namespace
 
-bool stbCanAddress(ImageSize input, ImageSize output, stbir_pixel_layout pixels, int splits) {
+bool stbCanResize(ImageSize input, ImageSize output, stbir_pixel_layout pixels, int splits) {
   if (!placesEveryPixel(input) || !placesEveryPixel(output)) return false;
+  if (!reducesWithinReach(input.width, output.width)) return false;
+  if (!reducesWithinReach(input.height, output.height)) return false;
   const Count channels = effectiveChannels(pixels);
   const Count inputRow = input.width * channels * kFloatBytes + 2 * kFloatBytes;
   const Count outputRow = output.width * channels * kFloatBytes + kFloatBytes;

@@ -149,6 +149,48 @@ TEST(Resizer, KeepsAFlatImageFlatInSteepReductions) {
   }
 }
 
+// The steepest reduction that is built, 8,192 to 1, at the largest sides: each output pixel weighs
+// some 32,768 input pixels, and the rounding of their float positions and sums must stay within a
+// step of the samples, or 2^-16 of the value in float. Every family of samples, both axes, and
+// rows of 1, 3, 4 and 7 channels; steeper reductions are refused, since there it does not hold.
+TEST(Resizer, KeepsAConstantImageWithinAStepInTheSteepestReductions) {
+  struct Case {
+    ResourceFormat format;
+    ImageSize from, to;
+    int splits;
+  };
+  const Case cases[] = {
+      {formatOf("f32s"), {1, 8'388'608}, {1, 1'024}, 3},
+      {formatOf("f32l"), {8'388'608, 1}, {1'024, 1}, 1},
+      {formatOf("f32p"), {1, 8'388'577}, {1, 1'024}, 7},
+      {formatOf("f16a"), {1, 8'388'599}, {1, 1'025}, 1},
+      {formatOf("f16p"), {8'388'607, 1}, {1'024, 1}, 1},
+      {formatOf("16il"), {8'388'605, 1}, {1'024, 1}, 1},
+      {formatOf("16la"), {1, 8'388'608}, {1, 1'024}, 16},
+      {formatOf("rgba"), {1, 8'388'607}, {1, 1'024}, 2},
+      {kUnknownFormat, {8'388'608, 1}, {1'024, 1}, 1},
+      {formatOf("16pl"), {8'192, 1'024}, {1, 1}, 1},
+      {formatOf("f32a"), {3, 8'192}, {1, 1}, 1},
+  };
+  for (const Case& c : cases) {
+    // An unknown format's bytes are those of rgba.
+    const FormatInfo info = describeFormat(c.format);
+    const Samples samples = {info.channels ? info : describeFormat(ResourceFormat::kRgba)};
+    const Bytes sample = samples.make(1, [] { return 0.75f; });
+    Bytes in(std::size_t{samples.info.pixelBytes} * c.from.width * c.from.height);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = sample[i % samples.info.channelBytes];
+    const Bytes out = resize(in, c.from, c.to, c.format, c.splits);
+    const double value = samples.read(sample, 0);
+    const bool real = samples.info.floatSamples && !samples.info.halfFloat;
+    double stray = 0;
+    for (int i = 0; i < static_cast<int>(out.size() / samples.info.channelBytes); ++i) {
+      stray = std::max(stray, std::abs(samples.read(out, i) - value));
+    }
+    EXPECT_LE(stray, real ? value * 0x1p-16 : samples.step())
+        << c.from.width << "x" << c.from.height << " to " << c.to.width << "x" << c.to.height;
+  }
+}
+
 // Beyond 8 to 1 the library takes another road, which has lost weights at some scales; so every
 // output height of that range is tried for every input height up to 150 rows.
 TEST(Resizer, IsCatmullRomInEverySteepReduction) {
@@ -188,9 +230,10 @@ TEST(Resizer, TakesEveryUnknownCodeAsSrgbWithAlphaInWideRows) {
   }
 }
 
-// A size at which one of the resampler's int counts would overflow is refused before it is called;
-// one just inside is built. Neither needs a buffer, since building reads no pixel and no item runs.
-TEST(Resizer, RefusesTheSizesThatTheResamplerCannotCount) {
+// A size at which one of the resampler's int counts would overflow, or an axis shrinks too steeply
+// for its float rounding, is refused before it is called; one just inside is built. Neither needs a
+// buffer, since building reads no pixel and no item runs.
+TEST(Resizer, RefusesTheSizesThatTheResamplerCannotCountOrWeigh) {
   constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
   struct Case {
     ResourceFormat format;
@@ -217,6 +260,26 @@ TEST(Resizer, RefusesTheSizesThatTheResamplerCannotCount) {
       // Every split's buffers, in 7 channels.
       {kUnknownFormat, {65'536, 9'000}, {65'536, 1'000}, 61, true},
       {kUnknownFormat, {65'536, 9'000}, {65'536, 1'000}, 62, false},
+      // No axis shrinks beyond 8,192 to 1: a constant image strays there, and far beyond it the
+      // resampler writes past its lists of weights.
+      {formatOf("rgba"), {1, 8'388'607}, {1, 1}, 1, false},
+      {formatOf("rgba"), {8'388'607, 1}, {1, 1}, 1, false},
+      {formatOf("16il"), {1, 8'388'605}, {1, 2}, 1, false},
+      {formatOf("f32s"), {8'388'599, 1}, {1, 1}, 1, false},
+      {formatOf("rgba"), {1, 8'388'608}, {1, 1}, 1, false},
+      {formatOf("f32l"), {4'194'304, 1}, {1, 1}, 1, false},
+      {formatOf("16al"), {4, 1'720'104}, {1, 1}, 1, false},
+      {formatOf("f32s"), {1, 8'388'608}, {1, 128}, 1, false},
+      {formatOf("16al"), {1, 131'072}, {1, 1}, 1, false},
+      {formatOf("16la"), {1, 65'536}, {1, 2}, 1, false},
+      {formatOf("f32l"), {1, 65'536}, {1, 2}, 1, false},
+      {formatOf("f16l"), {16'385, 1}, {2, 1}, 1, false},
+      {formatOf("f16l"), {16'384, 1}, {2, 1}, 1, true},
+      {formatOf("f32a"), {1, 8'388'608}, {1, 1'023}, 4, false},
+      {formatOf("f32a"), {1, 8'388'608}, {1, 1'024}, 4, true},
+      {kUnknownFormat, {8'193, 8'192}, {1, 1}, 1, false},
+      {kUnknownFormat, {8'192, 8'193}, {1, 1}, 1, false},
+      {kUnknownFormat, {8'192, 8'192}, {1, 1}, 1, true},
   };
   for (const Case& c : cases) {
     const auto make = [&] {
