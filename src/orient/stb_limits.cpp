@@ -33,8 +33,9 @@ namespace {
 // positions and summed in float, and the rounding of each step adds up over that count. Measured
 // with constant images at sides up to 2^23, in every format and on both axes, the output stays
 // within 2^-16 of the value up to 8,192 to 1 (at most 0.56 x 2^-16, in float), but not at 16,384
-// to 1 (1.9 x 2^-16); at a million to 1 the float positions disagree with the integer width of
-// stb's lists of weights, and it writes past them. So no axis shrinks beyond 8,192 to 1.
+// to 1 (1.9 x 2^-16); and where a side near 2^23 shrinks to a pixel or two, the float positions
+// disagree with the integer width of stb's lists of weights, and it writes past them. So no axis
+// shrinks beyond 8,192 to 1.
 using Count = std::int64_t;
 
 constexpr Count kLargestSide = Count{1} << 23;
