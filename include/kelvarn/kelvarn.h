@@ -73,7 +73,7 @@ class KelvarnServices {
   // It throws it too, as std::bad_array_new_length and before building anything, for sizes that
   // the resampler cannot resize right:
   //   - a side above 8,388,608 pixels, where its float positions miss pixels;
-  //   - a side that shrinks beyond 8,192 to 1 (input > 8,192 x output). An output pixel weighs
+  //   - a side that shrinks beyond 4,096 to 1 (input > 4,096 x output). An output pixel weighs
   //     some 4 x input / output pixels, by float positions and float sums, and the rounding adds
   //     up: beyond that a constant image strays by more than 2^-16 of its value, and far beyond
   //     it the resampler writes past its own lists;

@@ -31,15 +31,15 @@ namespace {
 //
 // Where an axis shrinks, each output pixel weighs some 4 x input / output pixels, placed by float
 // positions and summed in float, and the rounding of each step adds up over that count. Measured
-// with constant images at sides up to 2^23, in every format and on both axes, the output stays
-// within 2^-16 of the value up to 8,192 to 1 (at most 0.56 x 2^-16, in float), but not at 16,384
-// to 1 (1.9 x 2^-16); and where a side near 2^23 shrinks to a pixel or two, the float positions
-// disagree with the integer width of stb's lists of weights, and it writes past them. So no axis
-// shrinks beyond 8,192 to 1.
+// with constant images at sides up to 2^23, in every format and on both axes, float output stays
+// within 2^-16 of the value up to 4,096 to 1 (at most 0.63 x 2^-16, where the height shrinks), but
+// not from about 5,900 to 1 (1.04 x 2^-16 at 67,343 rows to 11, 1.26 at 4,063,059 to 500); and
+// where a side near 2^23 shrinks to a pixel or two, the float positions disagree with the integer
+// width of stb's lists of weights, and it writes past them. So no axis shrinks beyond 4,096 to 1.
 using Count = std::int64_t;
 
 constexpr Count kLargestSide = Count{1} << 23;
-constexpr Count kSteepestReduction = 8192;
+constexpr Count kSteepestReduction = 4096;
 constexpr Count kFloatBytes = 4;
 constexpr Count kWidestGather = 32;
 constexpr Count kRingRowSpacing = 192;

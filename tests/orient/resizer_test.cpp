@@ -149,10 +149,10 @@ TEST(Resizer, KeepsAFlatImageFlatInSteepReductions) {
   }
 }
 
-// The steepest reduction that is built, 8,192 to 1, at the largest sides: each output pixel weighs
-// some 32,768 input pixels, and the rounding of their float positions and sums must stay within a
-// step of the samples, or 2^-16 of the value in float. Every family of samples, both axes, and
-// rows of 1, 3, 4 and 7 channels; steeper reductions are refused, since there it does not hold.
+// The steepest reduction that is built, 4,096 to 1, at the largest sides, and at sizes where
+// floats strayed most: each output pixel weighs some 16,384 input pixels, and the rounding of
+// their float positions and sums must stay within a step of the samples, or 2^-16 of the value in
+// float. Every family of samples, both axes, and rows of 1, 3, 4 and 7 channels.
 TEST(Resizer, KeepsAConstantImageWithinAStepInTheSteepestReductions) {
   struct Case {
     ResourceFormat format;
@@ -160,23 +160,25 @@ TEST(Resizer, KeepsAConstantImageWithinAStepInTheSteepestReductions) {
     int splits;
   };
   const Case cases[] = {
-      {formatOf("f32s"), {1, 8'388'608}, {1, 1'024}, 3},
-      {formatOf("f32l"), {8'388'608, 1}, {1'024, 1}, 1},
-      {formatOf("f32p"), {8'388'577, 1}, {1'024, 1}, 1},
-      {formatOf("f16a"), {1, 8'388'599}, {1, 1'025}, 1},
-      {formatOf("f16p"), {8'388'607, 1}, {1'024, 1}, 1},
-      {formatOf("16il"), {8'388'605, 1}, {1'024, 1}, 1},
-      {formatOf("16la"), {1, 8'388'608}, {1, 1'024}, 16},
-      {formatOf("rgba"), {8'388'607, 1}, {1'024, 1}, 2},
-      {kUnknownFormat, {8'388'608, 1}, {1'024, 1}, 1},
-      {formatOf("16pl"), {8'192, 1'024}, {1, 1}, 1},
-      {formatOf("f32a"), {3, 8'192}, {1, 1}, 1},
+      {formatOf("f32s"), {1, 8'388'608}, {1, 2'048}, 3},
+      {formatOf("f32l"), {8'388'608, 1}, {2'048, 1}, 1},
+      {formatOf("f32p"), {8'388'577, 1}, {2'048, 1}, 1},
+      {formatOf("f32a"), {1, 26'937}, {1, 7}, 3},
+      {formatOf("f32p"), {1, 951'734}, {1, 255}, 3},
+      {formatOf("f16a"), {1, 8'388'599}, {1, 2'049}, 1},
+      {formatOf("f16p"), {8'388'607, 1}, {2'048, 1}, 1},
+      {formatOf("16il"), {8'388'605, 1}, {2'048, 1}, 1},
+      {formatOf("16la"), {1, 8'388'608}, {1, 2'048}, 16},
+      {formatOf("rgba"), {8'388'607, 1}, {2'048, 1}, 2},
+      {kUnknownFormat, {8'388'608, 1}, {2'048, 1}, 1},
+      {formatOf("16pl"), {4'096, 2'048}, {1, 1}, 1},
+      {formatOf("f32a"), {3, 4'096}, {1, 1}, 1},
   };
   for (const Case& c : cases) {
     // An unknown format's bytes are those of rgba.
     const FormatInfo info = describeFormat(c.format);
     const Samples samples = {info.channels ? info : describeFormat(ResourceFormat::kRgba)};
-    const Bytes sample = samples.make(1, [] { return 0.75f; });
+    const Bytes sample = samples.make(1, [] { return 0.5f; });
     Bytes in(std::size_t{samples.info.pixelBytes} * c.from.width * c.from.height);
     for (std::size_t i = 0; i < in.size(); ++i) in[i] = sample[i % samples.info.channelBytes];
     const Bytes out = resize(in, c.from, c.to, c.format, c.splits);
@@ -260,7 +262,7 @@ TEST(Resizer, RefusesTheSizesThatTheResamplerCannotCountOrWeigh) {
       // Every split's buffers, in 7 channels.
       {kUnknownFormat, {65'536, 9'000}, {65'536, 1'000}, 61, true},
       {kUnknownFormat, {65'536, 9'000}, {65'536, 1'000}, 62, false},
-      // No axis shrinks beyond 8,192 to 1: a constant image strays there, and far beyond it the
+      // No axis shrinks beyond 4,096 to 1: a constant image strays there, and far beyond it the
       // resampler writes past its lists of weights.
       {formatOf("rgba"), {1, 8'388'607}, {1, 1}, 1, false},
       {formatOf("rgba"), {8'388'607, 1}, {1, 1}, 1, false},
@@ -273,13 +275,15 @@ TEST(Resizer, RefusesTheSizesThatTheResamplerCannotCountOrWeigh) {
       {formatOf("16al"), {1, 131'072}, {1, 1}, 1, false},
       {formatOf("16la"), {1, 65'536}, {1, 2}, 1, false},
       {formatOf("f32l"), {1, 65'536}, {1, 2}, 1, false},
-      {formatOf("f16l"), {16'385, 1}, {2, 1}, 1, false},
-      {formatOf("f16l"), {16'384, 1}, {2, 1}, 1, true},
-      {formatOf("f32a"), {1, 8'388'608}, {1, 1'023}, 4, false},
-      {formatOf("f32a"), {1, 8'388'608}, {1, 1'024}, 4, true},
-      {kUnknownFormat, {8'193, 8'192}, {1, 1}, 1, false},
-      {kUnknownFormat, {8'192, 8'193}, {1, 1}, 1, false},
-      {kUnknownFormat, {8'192, 8'192}, {1, 1}, 1, true},
+      {formatOf("f32p"), {1, 67'343}, {1, 11}, 1, false},
+      {formatOf("f32l"), {1, 4'063'059}, {1, 500}, 7, false},
+      {formatOf("f16l"), {8'193, 1}, {2, 1}, 1, false},
+      {formatOf("f16l"), {8'192, 1}, {2, 1}, 1, true},
+      {formatOf("f32a"), {1, 8'388'608}, {1, 2'047}, 4, false},
+      {formatOf("f32a"), {1, 8'388'608}, {1, 2'048}, 4, true},
+      {kUnknownFormat, {4'097, 4'096}, {1, 1}, 1, false},
+      {kUnknownFormat, {4'096, 4'097}, {1, 1}, 1, false},
+      {kUnknownFormat, {4'096, 4'096}, {1, 1}, 1, true},
   };
   for (const Case& c : cases) {
     const auto make = [&] {
