@@ -75,8 +75,9 @@ class KelvarnServices {
   //   - a side above 8,388,608 pixels, where its float positions miss pixels;
   //   - a side that shrinks beyond 4,096 to 1 (input > 4,096 x output). An output pixel weighs
   //     some 4 x input / output pixels, by float positions and float sums, and the rounding adds
-  //     up: beyond that a constant image strays by more than 2^-16 of its value, and far beyond
-  //     it the resampler writes past its own lists;
+  //     up: from about 5,900 to 1 a constant float image can stray by more than 2^-16 of its
+  //     value, and where a side near 8,388,608 shrinks to a pixel or two, the resampler writes
+  //     past its own lists;
   //   - more than 2^31 - 1 bytes in the rows that it holds at once. An input row takes 4 bytes
   //     for each channel of each pixel and 8 more, an output row 4 bytes for each channel of each
   //     pixel and 4 more (1 channel in planar formats, 7 in unknown ones). It keeps a ring of rows,

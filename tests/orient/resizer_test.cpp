@@ -262,8 +262,9 @@ TEST(Resizer, RefusesTheSizesThatTheResamplerCannotCountOrWeigh) {
       // Every split's buffers, in 7 channels.
       {kUnknownFormat, {65'536, 9'000}, {65'536, 1'000}, 61, true},
       {kUnknownFormat, {65'536, 9'000}, {65'536, 1'000}, 62, false},
-      // No axis shrinks beyond 4,096 to 1: a constant image strays there, and far beyond it the
-      // resampler writes past its lists of weights.
+      // No axis shrinks beyond 4,096 to 1. From about 5,900 to 1 a constant float image strays by
+      // more than 2^-16, and a side near 2^23 shrunk to a pixel or two makes the resampler write
+      // past its lists of weights.
       {formatOf("rgba"), {1, 8'388'607}, {1, 1}, 1, false},
       {formatOf("rgba"), {8'388'607, 1}, {1, 1}, 1, false},
       {formatOf("16il"), {1, 8'388'605}, {1, 2}, 1, false},
