@@ -3,8 +3,8 @@
 
 namespace host {
 
-// The processors that this process may run on, which a CPU mask (taskset, a container's quota of
-// cores) can make fewer than the machine has. At least 1.
+// The processors that this process may run on, which its affinity mask (taskset, a container's
+// cpuset) can make fewer than the machine has. At least 1.
 int usableProcessors();
 
 }  // namespace host
