@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "plain_params.h"
-#include "plane.h"
+#include "decoding/plain_params.h"
+#include "decoding/plane.h"
 #include "suite.h"
 
 namespace bench {

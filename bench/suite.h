@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kelvarn/kelvarn.h"
-#include "picture.h"
+#include "pictures/picture.h"
 
 namespace bench {
 

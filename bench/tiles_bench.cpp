@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "frame_decoder.h"
+#include "decoding/frame_decoder.h"
 #include "suite.h"
 
 namespace bench {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "encoder.h"
+#include "encoding/encoder.h"
 #include "record.h"
 #include "tile_input.h"
 

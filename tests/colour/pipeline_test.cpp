@@ -2,7 +2,7 @@
 #include <bit>
 #include <limits>
 
-#include "plain_params.h"
+#include "decoding/plain_params.h"
 #include "support/output_fixture.h"
 
 namespace kelvarn::test {

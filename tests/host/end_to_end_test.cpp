@@ -1,8 +1,9 @@
 // A picture through the encoder and all five stages.
 #include <gtest/gtest.h>
 
-#include "frame_decoder.h"
-#include "plain_orient.h"
+#include "checking/plain_orient.h"
+#include "checking/psnr.h"
+#include "decoding/frame_decoder.h"
 #include "support/common.h"
 
 namespace kelvarn::test {

@@ -1,6 +1,6 @@
 // The host's picture files: whole ones read, and ones cut short or damaged are refused in a line
 // that names them and says what is wrong.
-#include "picture.h"
+#include "pictures/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "checking/psnr.h"
 #include "support/encoded_pictures.h"
 
 namespace kelvarn::test {

@@ -1,11 +1,11 @@
 // The host's plain turn and resize, which the demo's PSNR rests on, against the library's.
-#include "plain_orient.h"
+#include "checking/plain_orient.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "frame_decoder.h"
+#include "decoding/frame_decoder.h"
 #include "support/common.h"
 
 namespace kelvarn::test {

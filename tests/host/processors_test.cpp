@@ -1,5 +1,5 @@
 // The demo's default thread count follows the processors that the process may run on.
-#include "processors.h"
+#include "system/processors.h"
 
 #include <gtest/gtest.h>
 

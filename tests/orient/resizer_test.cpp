@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "parallel.h"
 #include "support/common.h"
 #include "support/guarded.h"
+#include "system/parallel.h"
 
 namespace kelvarn::test {
 namespace {

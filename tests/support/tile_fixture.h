@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "encoding/tile_writer.h"
 #include "support/common.h"
-#include "tile_writer.h"
 
 namespace kelvarn::test {
 

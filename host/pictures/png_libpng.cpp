@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "decoders.h"
+#include "pictures/decoders.h"
 
 namespace host {
 namespace {

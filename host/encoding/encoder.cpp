@@ -1,12 +1,12 @@
-#include "encoder.h"
+#include "encoding/encoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 
-#include "parallel.h"
-#include "tile_writer.h"
+#include "encoding/tile_writer.h"
+#include "system/parallel.h"
 
 namespace host {
 namespace {

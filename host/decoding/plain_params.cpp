@@ -1,4 +1,4 @@
-#include "plain_params.h"
+#include "decoding/plain_params.h"
 
 #include <algorithm>
 #include <cstring>

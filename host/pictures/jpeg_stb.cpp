@@ -4,7 +4,7 @@
 // whole stream is not seen.
 #include <stdexcept>
 
-#include "decoders.h"
+#include "pictures/decoders.h"
 
 namespace host {
 namespace {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "decoders.h"
+#include "pictures/decoders.h"
 
 namespace host {
 namespace {

@@ -2,7 +2,7 @@
 // library's stage 5 against.
 #pragma once
 
-#include "picture.h"
+#include "pictures/picture.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "plain_orient.h"
+#include "checking/plain_orient.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,7 @@
-#include "picture.h"
+#include "pictures/picture.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "decoders.h"
+#include "pictures/decoders.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -73,15 +72,6 @@ Picture cropped(const Picture& picture, kelvarn::ImageSize size) {
   for (int y = 0; y < size.height; ++y)
     std::copy_n(picture.at(0, y), 4 * size.width, corner.at(0, y));
   return corner;
-}
-
-double psnr(const Picture& a, const Picture& b) {
-  double squares = 0;
-  for (std::size_t i = 0; i < a.bytes.size(); ++i) {
-    const int error = i % 4 == 3 ? 0 : a.bytes[i] - b.bytes[i];
-    squares += error * error;
-  }
-  return 10 * std::log10(255.0 * 255.0 * (a.bytes.size() / 4 * 3) / squares);
 }
 
 }  // namespace host

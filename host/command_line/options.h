@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "encoder.h"
-#include "frame_decoder.h"
+#include "decoding/frame_decoder.h"
+#include "encoding/encoder.h"
 
 namespace host {
 

@@ -37,7 +37,4 @@ void writePng(const Picture& picture, const std::string& path);
 // The top-left corner.
 Picture cropped(const Picture& picture, kelvarn::ImageSize size);
 
-// In decibels, over red, green and blue of two pictures of one size.
-double psnr(const Picture& a, const Picture& b);
-
 }  // namespace host

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "encoder.h"
+#include "decoding/plane.h"
+#include "encoding/encoder.h"
 #include "kelvarn/kelvarn.h"
-#include "picture.h"
-#include "plane.h"
+#include "pictures/picture.h"
 
 namespace host {
 

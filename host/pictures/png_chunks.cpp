@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "decoders.h"
+#include "pictures/decoders.h"
 
 namespace host {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kelvarn/kelvarn.h"
-#include "picture.h"
+#include "pictures/picture.h"
 
 namespace host {
 

@@ -1,12 +1,12 @@
-#include "frame_decoder.h"
+#include "decoding/frame_decoder.h"
 
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
 
-#include "parallel.h"
-#include "plain_params.h"
+#include "decoding/plain_params.h"
+#include "system/parallel.h"
 
 namespace host {
 namespace {

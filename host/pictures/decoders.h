@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "picture.h"
+#include "pictures/picture.h"
 
 namespace host {
 

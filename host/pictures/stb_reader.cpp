@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "decoders.h"
+#include "pictures/decoders.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "command_line/options.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "processors.h"
+#include "system/processors.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "library.h"
+#include "decoding/library.h"
 
 #include <cpuid.h>
 

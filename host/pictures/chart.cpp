@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "picture.h"
+#include "pictures/picture.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "tile_writer.h"
+#include "encoding/tile_writer.h"
 
 #include <algorithm>
 #include <bit>

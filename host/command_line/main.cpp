@@ -5,11 +5,12 @@
 #include <exception>
 #include <utility>
 
-#include "encoder.h"
-#include "frame_decoder.h"
-#include "library.h"
-#include "options.h"
-#include "plain_orient.h"
+#include "checking/plain_orient.h"
+#include "checking/psnr.h"
+#include "command_line/options.h"
+#include "decoding/frame_decoder.h"
+#include "decoding/library.h"
+#include "encoding/encoder.h"
 
 namespace host {
 namespace {
