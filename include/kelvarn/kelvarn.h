@@ -78,18 +78,25 @@ class KelvarnServices {
   //     up: from about 5,900 to 1 a constant float image can stray by more than 2^-16 of its
   //     value, and where a side near 8,388,608 shrinks to a pixel or two, the resampler writes
   //     past its own lists;
-  //   - more than 2^31 - 1 bytes in the rows that it holds at once. An input row takes 4 bytes
-  //     for each channel of each pixel and 8 more, an output row 4 bytes for each channel of each
-  //     pixel and 4 more (1 channel in planar formats, 7 in unknown ones). It keeps a ring of rows,
-  //     each the larger of the output row and the input row rounded up to a multiple of 16, and
-  //     192 bytes: 5 rows where the height grows or keeps; ceil(4 / s) + 1, s being output / input
-  //     rows as a float, where it shrinks by up to 8; beyond 8 the fewer of that and
-  //     ceil(output rows / n), n being the splits but no more than output rows / 4 rounded down,
-  //     and at least 1. The ring takes no more than 2^31 - 1 bytes, nor beyond 8 do n times an
-  //     input row, an output row and the ring.
+  //   - more than 2^31 - 1 bytes in the rows that a split holds at once. An input row takes 4
+  //     bytes for each channel of each pixel and 8 more, an output row 4 bytes for each channel of
+  //     each pixel and 4 more (1 channel in planar formats, 7 in unknown ones). Each split keeps a
+  //     ring of rows, each the larger of the output row and the input row rounded up to a multiple
+  //     of 16, and 192 bytes: 5 rows where the height grows or keeps; c + 1 where it shrinks, and
+  //     where c is above 32 (beyond 8 to 1) the fewer of that and ceil(output rows / n), n being
+  //     the splits but no more than output rows / 4 rounded down, and at least 1. c is the ceiling
+  //     of 4.0f / s, s being output / input rows divided in double and rounded to a float, and the
+  //     division by s done in float: 100 to 16 rows gives c = 25 and 6,400 to 256 gives c = 100,
+  //     where 4 divided exactly by the same s would round up to 26 and 101. The ring takes no more
+  //     than 2^31 - 1 bytes, nor where c is above 32 do n times an input row, an output row and
+  //     the ring.
   // So a row of 4 channels may be 8,388,608 pixels wide where the height grows or keeps (a ring of
   // 5 rows of 134,217,744 + 192 bytes), and 4,067,190 where it shrinks to an eighth (33 rows of
   // 65,075,056 + 192 bytes, 2,147,483,184 in all; 4,067,191 pixels would take 2,147,483,712).
+  // These bounds hold for each split, and the resampler takes the buffers of all the splits in one
+  // allocation, so a resize may take about n times as much: 4,067,190 x 512 to 4,067,190 x 64 in
+  // 'rgba' asks for 2,375,248,899 bytes in 1 split and 18,318,638,451 in 8, and is built, but in
+  // 16 it asks for 36,539,655,091 and throws std::bad_alloc where the system cannot give that.
   virtual std::unique_ptr<Resizer> makeResizer(const void* input, ImageSize inputSize, void* output,
                                                ImageSize outputSize, ResourceFormat format,
                                                std::int32_t splits) const = 0;
