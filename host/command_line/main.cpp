@@ -42,9 +42,13 @@ void run(const Options& options) {
   checkWritable(options.output);
   const KelvarnServices& library = loadKelvarn(options.library);
   const int threads = options.decode.threads;
-  const Picture source = options.input.empty() ? makeChart(kChartSize) : readPicture(options.input);
-  checkDecodable(options.input.empty() ? "the chart" : options.input, source.size,
-                 options.encode.layout, options.decode.scale);
+  const std::string name = options.input.empty() ? "the chart" : options.input;
+  const SizeCheck checkSize = [&](ImageSize size) {
+    checkDecodable(name, size, options.encode.layout, options.decode.scale);
+  };
+  const Picture source = options.input.empty() ? makeChart(kChartSize)
+                                               : readPicture(options.input, checkSize);
+  checkSize(source.size);
   const Frame frame = encodeFrame(library, source, options.encode, threads);
   const ImageSize size = finalSize(frame, options);
 

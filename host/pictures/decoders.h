@@ -1,23 +1,63 @@
-// The decoders behind readPicture. Each throws std::runtime_error, saying what is wrong.
+// The readers behind readPicture, one for each kind of picture file, in each build. A reader
+// works in two steps, so that a picture's size is known, and checked, before anything of that
+// size is made or read:
+//   size    from the header at the start of the file, which it reads as far as it needs; it
+//           refuses a picture that this build's decoder cannot read;
+//   decode  the whole file, whose header gave that size.
+// Each throws std::runtime_error, saying what is wrong, or std::bad_alloc when memory runs out.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "pictures/picture.h"
 
 namespace host {
 
-// Any sign of damage fails, a stream cut short above all.
-Picture decodeJpeg(std::span<const std::uint8_t> bytes);
+// The start of a file, read as far as a reader asks.
+class FileStart {
+ public:
+  // The first `count` bytes, or all that the file holds if it is shorter.
+  virtual std::span<const std::uint8_t> first(std::size_t count) = 0;
+
+ protected:
+  ~FileStart() = default;
+};
+
+struct PictureReader {
+  std::span<const std::uint8_t> signature;  // how every file of the kind starts
+  kelvarn::ImageSize (*size)(FileStart& file);
+  Picture (*decode)(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size);
+};
+
+extern const PictureReader kJpegReader, kPngReader;
+
+// The first bytes of every JPEG and every PNG file.
+inline constexpr std::uint8_t kJpegStart[] = {0xFF, 0xD8, 0xFF},
+                              kPngStart[] = {0x89, 'P', 'N', 'G'};
+
+// Shared by the readers of both builds.
+
+// A decoder's own report that memory ran out becomes std::bad_alloc; any other, the error.
+[[noreturn]] void failDecoding(const std::string& report);
+
+// The width and height of a JPEG's first frame header, and its marker, which names the coding.
+struct JpegFrame {
+  kelvarn::ImageSize size;
+  std::uint8_t marker;
+};
+JpegFrame jpegFrame(FileStart& file);
+
+// The size that a PNG file's header chunk gives, once the signature and the chunk's CRC are
+// found right; and its bit depth and colour type.
+struct PngHeader {
+  kelvarn::ImageSize size;
+  int depth, colourType;
+};
+PngHeader pngHeader(FileStart& file);
 
 // Refuses a PNG file cut short, or any of whose chunks fails its CRC check.
 void walkPngChunks(std::span<const std::uint8_t> bytes);
-
-// A PNG file whose chunks are whole.
-Picture decodePng(std::span<const std::uint8_t> bytes);
-
-// Either kind, where neither of the others is built: it reports damage that stops its decoding.
-Picture decodeWithStb(std::span<const std::uint8_t> bytes);
 
 }  // namespace host

@@ -2,16 +2,28 @@
 // ends early for a whole one and fills the rest in, so the stream's markers are walked first: a
 // stream that stops before its end-of-image marker is refused. Corrupt entropy-coded data inside a
 // whole stream is not seen.
+//
+// It reads Huffman-coded baseline, extended and progressive frames (SOF0 to SOF2), and keeps each
+// picture in buffers of less than 2^31 bytes, the largest one at four bytes a pixel and one more.
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "pictures/decoders.h"
+#include "pictures/jpeg_markers.h"
+#include "pictures/stb_reader.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_JPEG
+#define STBI_FAILURE_USERMSG
+#include <stb_image.h>
 
 namespace host {
 namespace {
 
-constexpr std::uint8_t kEndOfImage = 0xD9, kStartOfScan = 0xDA;
-
-bool isRestart(std::uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; }
+constexpr std::uint64_t kMostPixels = (std::numeric_limits<int>::max() - 1) / 4;
 
 // From the start of a scan's entropy-coded data to the next marker, past stuffed zeros and
 // restarts.
@@ -31,7 +43,7 @@ void walkMarkers(std::span<const std::uint8_t> bytes) {
     if (bytes[at] != 0xFF) throw std::runtime_error("a segment does not start with a marker");
     const std::uint8_t marker = bytes[at + 1];
     if (marker == kEndOfImage) return;
-    if (marker == 0xFF || marker == 0x01 || isRestart(marker)) {  // fill, or no segment
+    if (marker == 0xFF || standsAlone(marker)) {  // fill, or no segment
       at += marker == 0xFF ? 1 : 2;
       continue;
     }
@@ -44,11 +56,36 @@ void walkMarkers(std::span<const std::uint8_t> bytes) {
   }
 }
 
+// What the frame's marker says of a coding that stb_image does not read.
+const char* unreadCoding(std::uint8_t marker) {
+  if (marker <= 0xC2) return nullptr;
+  if (marker & 0x08) return "arithmetic-coded";
+  return marker == 0xC3 ? "lossless" : "hierarchical";
+}
+
+kelvarn::ImageSize frameSize(FileStart& file) {
+  const auto [size, marker] = jpegFrame(file);
+  if (const char* coding = unreadCoding(marker)) {
+    throw std::runtime_error(std::string("it is ") + coding +
+                             ", and this build reads only Huffman-coded baseline and "
+                             "progressive JPEG");
+  }
+  if (std::uint64_t{1} * size.width * size.height > kMostPixels) {
+    throw std::runtime_error("its picture, " + std::to_string(size.width) + " x " +
+                             std::to_string(size.height) +
+                             " pixels, is larger than this build reads: at most " +
+                             std::to_string(kMostPixels) + " pixels of JPEG");
+  }
+  return size;
+}
+
+Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {
+  walkMarkers(bytes);
+  return decodeWithStb({stbi_load_from_memory, stbi_image_free, stbi_failure_reason}, bytes, size);
+}
+
 }  // namespace
 
-Picture decodeJpeg(std::span<const std::uint8_t> bytes) {
-  walkMarkers(bytes);
-  return decodeWithStb(bytes);
-}
+const PictureReader kJpegReader = {kJpegStart, frameSize, decodeJpeg};
 
 }  // namespace host

@@ -20,7 +20,7 @@ void decompress(const Decoder& decoder, std::span<const std::uint8_t> bytes, std
                 kelvarn::ImageSize size, TJPF format) {
   if (tjDecompress2(decoder.get(), bytes.data(), bytes.size(), pixels, size.width, 0, size.height,
                     format, TJFLAG_STOPONWARNING) != 0) {
-    throw std::runtime_error(tjGetErrorStr2(decoder.get()));
+    failDecoding(tjGetErrorStr2(decoder.get()));
   }
 }
 
@@ -31,17 +31,20 @@ void inksToRgba(std::span<const std::uint8_t> inks, Picture& picture) {
   }
 }
 
-}  // namespace
+kelvarn::ImageSize frameSize(FileStart& file) { return jpegFrame(file).size; }
 
-Picture decodeJpeg(std::span<const std::uint8_t> bytes) {
+// The header was found before, by the same rule as libjpeg-turbo's.
+Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {
   const Decoder decoder(tjInitDecompress(), tjDestroy);
-  if (!decoder) throw std::runtime_error(tjGetErrorStr2(nullptr));
-  kelvarn::ImageSize size{};
+  if (!decoder) failDecoding(tjGetErrorStr2(nullptr));
+  kelvarn::ImageSize read{};
   int subsampling = 0, colourSpace = 0;
-  if (tjDecompressHeader3(decoder.get(), bytes.data(), bytes.size(), &size.width, &size.height,
+  if (tjDecompressHeader3(decoder.get(), bytes.data(), bytes.size(), &read.width, &read.height,
                           &subsampling, &colourSpace) != 0) {
-    throw std::runtime_error(tjGetErrorStr2(decoder.get()));
+    failDecoding(tjGetErrorStr2(decoder.get()));
   }
+  if (read.width != size.width || read.height != size.height)
+    throw std::runtime_error("its frame header is damaged");
   Picture picture(size);
   if (colourSpace != TJCS_CMYK && colourSpace != TJCS_YCCK) {
     decompress(decoder, bytes, picture.bytes.data(), size, TJPF_RGBA);
@@ -52,5 +55,9 @@ Picture decodeJpeg(std::span<const std::uint8_t> bytes) {
   inksToRgba(inks, picture);
   return picture;
 }
+
+}  // namespace
+
+const PictureReader kJpegReader = {kJpegStart, frameSize, decodeJpeg};
 
 }  // namespace host

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,15 @@ struct Picture {
 // Colour patches, ramps and fine detail.
 Picture makeChart(kelvarn::ImageSize size);
 
-// These throw std::runtime_error with one line that names the file and what is wrong.
-Picture readPicture(const std::string& path);  // PNG or JPEG, refused if cut short or damaged
+// Is given the picture's size as its file's header gives it, before anything of that size is
+// made or read, and throws to refuse it.
+using SizeCheck = std::function<void(kelvarn::ImageSize)>;
+
+// These throw std::runtime_error with one line that names the file and what is wrong, but for
+// what `check` throws, and std::bad_alloc when memory runs out.
+// A PNG or JPEG, refused if cut short or damaged, or if it holds more bytes than any picture of
+// its size would.
+Picture readPicture(const std::string& path, const SizeCheck& check);
 // Whether the file can be written, found out without changing it or leaving a new one.
 void checkWritable(const std::string& path);
 void writePng(const Picture& picture, const std::string& path);

@@ -35,25 +35,54 @@ std::uint32_t bigEndian(std::span<const std::uint8_t> bytes) {
 
 bool isLetter(std::uint8_t byte) { return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z'; }
 
-}  // namespace
+// The chunk at the start of `rest`, found whole and right.
+struct Chunk {
+  std::string type;
+  std::span<const std::uint8_t> data;
+};
 
-void walkPngChunks(std::span<const std::uint8_t> bytes) {
+Chunk chunkAt(std::span<const std::uint8_t> rest, const char* missing) {
+  if (rest.size() < 8) throw std::runtime_error(missing);
+  const std::span<const std::uint8_t> typeBytes = rest.subspan(4, 4);
+  if (!std::all_of(typeBytes.begin(), typeBytes.end(), isLetter))
+    throw std::runtime_error("a chunk's type is damaged");
+  const std::string type(typeBytes.begin(), typeBytes.end());
+  const std::size_t length = bigEndian(rest);
+  if (rest.size() - 8 < length + 4)
+    throw std::runtime_error("the file ends inside its " + type + " chunk");
+  if (crcOf(rest.subspan(4, 4 + length)) != bigEndian(rest.subspan(8 + length)))
+    throw std::runtime_error("its " + type + " chunk fails its CRC check");
+  return {type, rest.subspan(8, length)};
+}
+
+void checkSignature(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kSignature.size() ||
       !std::equal(kSignature.begin(), kSignature.end(), bytes.begin()))
     throw std::runtime_error("its PNG signature is damaged");
+}
+
+}  // namespace
+
+PngHeader pngHeader(FileStart& file) {
+  constexpr std::size_t kHeaderLength = 13;
+  const std::span<const std::uint8_t> start = file.first(kSignature.size() + 12 + kHeaderLength);
+  checkSignature(start);
+  const Chunk header =
+      chunkAt(start.subspan(kSignature.size()), "the file ends before its IHDR chunk");
+  if (header.type != "IHDR" || header.data.size() != kHeaderLength)
+    throw std::runtime_error("it does not start with an IHDR chunk");
+  const std::uint32_t width = bigEndian(header.data), height = bigEndian(header.data.subspan(4));
+  if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+    throw std::runtime_error("its IHDR chunk gives a width or height out of range");
+  return {{static_cast<int>(width), static_cast<int>(height)}, header.data[8], header.data[9]};
+}
+
+void walkPngChunks(std::span<const std::uint8_t> bytes) {
+  checkSignature(bytes);
   for (std::span<const std::uint8_t> rest = bytes.subspan(kSignature.size());;) {
-    if (rest.size() < 8) throw std::runtime_error("the file ends before its IEND chunk");
-    const std::span<const std::uint8_t> typeBytes = rest.subspan(4, 4);
-    if (!std::all_of(typeBytes.begin(), typeBytes.end(), isLetter))
-      throw std::runtime_error("a chunk's type is damaged");
-    const std::string type(typeBytes.begin(), typeBytes.end());
-    const std::size_t length = bigEndian(rest);
-    if (rest.size() - 8 < length + 4)
-      throw std::runtime_error("the file ends inside its " + type + " chunk");
-    if (crcOf(rest.subspan(4, 4 + length)) != bigEndian(rest.subspan(8 + length)))
-      throw std::runtime_error("its " + type + " chunk fails its CRC check");
-    if (type == "IEND") return;
-    rest = rest.subspan(12 + length);
+    const Chunk chunk = chunkAt(rest, "the file ends before its IEND chunk");
+    if (chunk.type == "IEND") return;
+    rest = rest.subspan(12 + chunk.data.size());
   }
 }
 

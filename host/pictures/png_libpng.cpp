@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pictures/decoders.h"
@@ -18,8 +19,7 @@
 namespace host {
 namespace {
 
-// The largest pictures that stb_image took, which read PNG before.
-constexpr std::uint64_t kMostBytes = 0x7FFFFFFF;
+// Above libpng's own limit of a million, and beyond any side that the demo takes.
 constexpr png_uint_32 kLongestSide = 1 << 24;
 
 struct Source {
@@ -33,6 +33,13 @@ struct Source {
   png_longjmp(png, 1);
 }
 
+// Bytes after the end of the zlib stream, in the last IDAT chunk, are no part of the picture:
+// zlib has found the stream whole, and its checksum right, before libpng warns of them.
+void warn(png_structp png, png_const_charp message) {
+  if (std::string_view(message).ends_with("Extra compressed data")) return;
+  fail(png, message);
+}
+
 void readSource(png_structp png, png_bytep data, std::size_t length) {
   Source& source = *static_cast<Source*>(png_get_io_ptr(png));
   if (source.bytes.size() - source.at < length) png_error(png, "the file ends early");
@@ -42,7 +49,7 @@ void readSource(png_structp png, png_bytep data, std::size_t length) {
 
 struct Reader {
   explicit Reader(Source& source)
-      : png(png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, fail, fail)),
+      : png(png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, fail, warn)),
         info(png ? png_create_info_struct(png) : nullptr) {
     if (!info) throw std::runtime_error("libpng cannot start");
     png_set_read_fn(png, &source, readSource);
@@ -80,24 +87,26 @@ bool readImage(const Reader& reader, png_bytepp rows) {
   return true;
 }
 
-}  // namespace
-
-Picture decodePng(std::span<const std::uint8_t> bytes) {
+Picture decodePng(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {
+  walkPngChunks(bytes);
   Source source{bytes, 0, {}};
   const Reader reader(source);
-  if (!readHeader(reader)) throw std::runtime_error(source.failure);
-  const png_uint_32 width = png_get_image_width(reader.png, reader.info);
-  const png_uint_32 height = png_get_image_height(reader.png, reader.info);
-  if (std::uint64_t{4} * width * height > kMostBytes) {
-    throw std::runtime_error("its picture, " + std::to_string(width) + " x " +
-                             std::to_string(height) + " pixels, is too large");
-  }
-  Picture picture({static_cast<int>(width), static_cast<int>(height)});
-  std::vector<png_bytep> rows(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = picture.at(0, static_cast<int>(y));
-  if (!readImage(reader, rows.data()))
-    throw std::runtime_error("its PNG data is damaged: " + source.failure);
+  if (!readHeader(reader)) failDecoding(source.failure);
+  // The header was checked before, in the same bytes.
+  if (png_get_image_width(reader.png, reader.info) != static_cast<png_uint_32>(size.width) ||
+      png_get_image_height(reader.png, reader.info) != static_cast<png_uint_32>(size.height))
+    throw std::runtime_error("its IHDR chunk is damaged");
+  Picture picture(size);
+  std::vector<png_bytep> rows(size.height);
+  for (int y = 0; y < size.height; ++y) rows[y] = picture.at(0, y);
+  if (!readImage(reader, rows.data())) failDecoding("its PNG data is damaged: " + source.failure);
   return picture;
 }
+
+kelvarn::ImageSize headerSize(FileStart& file) { return pngHeader(file).size; }
+
+}  // namespace
+
+const PictureReader kPngReader = {kPngStart, headerSize, decodePng};
 
 }  // namespace host

@@ -1,47 +1,124 @@
+// A picture file is read in steps, each refusing what it can before the next reads more: its
+// signature, then its header, whose size is checked, and only then the rest, up to what a picture
+// of that size can take. So a file of a few bytes that claims a huge picture, or one that never
+// ends, is refused without filling memory.
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
-#include <iterator>
+#include <new>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "pictures/decoders.h"
 #include "pictures/picture.h"
+#include "system/file_names.h"
 
 namespace host {
 namespace {
 
-std::vector<std::uint8_t> fileBytes(const std::string& path) {
-  if (!std::filesystem::exists(path)) throw std::runtime_error("there is no such file");
-  if (std::filesystem::is_directory(path)) throw std::runtime_error("it is a directory");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("it cannot be opened");
-  return {std::istreambuf_iterator<char>(file), {}};
+using kelvarn::ImageSize;
+
+// No picture file needs more than this besides its samples: headers, tables, profiles and text,
+// before its first frame or image data above all.
+constexpr std::uint64_t kMostOtherBytes = std::uint64_t{1} << 26;
+
+// Nor more than twice its samples at 16 bits and four channels, and a byte for each row, which
+// no PNG encoder and no JPEG encoder comes near.
+std::uint64_t mostBytes(ImageSize size) {
+  const std::uint64_t row = 2 * (std::uint64_t{8} * size.width + 1);
+  return kMostOtherBytes + row * size.height;
 }
 
-bool startsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> start) {
-  return bytes.size() >= start.size() && std::equal(start.begin(), start.end(), bytes.begin());
+std::string sizeText(ImageSize size) {
+  return std::to_string(size.width) + " x " + std::to_string(size.height);
 }
 
-Picture decodePicture(std::span<const std::uint8_t> bytes) {
-  if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return decodeJpeg(bytes);
-  if (startsWith(bytes, {0x89, 'P', 'N', 'G'})) {
-    walkPngChunks(bytes);
-    return decodePng(bytes);
+class PictureFile final : public FileStart {
+ public:
+  explicit PictureFile(const std::filesystem::path& path) {
+    if (!std::filesystem::exists(path)) throw std::runtime_error("there is no such file");
+    if (std::filesystem::is_directory(path)) throw std::runtime_error("it is a directory");
+    stream_.open(path, std::ios::binary);
+    if (!stream_) throw std::runtime_error("it cannot be opened");
+  }
+
+  std::span<const std::uint8_t> first(std::size_t count) override {
+    readTo(std::min<std::uint64_t>(count, kMostOtherBytes + 1));
+    if (bytes_.size() > kMostOtherBytes) {
+      throw std::runtime_error("its header goes on past " + std::to_string(kMostOtherBytes) +
+                               " bytes");
+    }
+    return std::span<const std::uint8_t>(bytes_).first(std::min(count, bytes_.size()));
+  }
+
+  // All of it, refused if it goes on past `most` bytes.
+  std::span<const std::uint8_t> whole(std::uint64_t most, ImageSize size) {
+    for (std::uint64_t step = 1 << 20; !ended_ && bytes_.size() <= most; step *= 2)
+      readTo(std::min(bytes_.size() + step, most + 1));
+    if (bytes_.size() > most) {
+      throw std::runtime_error("it goes on past " + std::to_string(most) +
+                               " bytes, more than a picture of " + sizeText(size) +
+                               " pixels takes");
+    }
+    return bytes_;
+  }
+
+ private:
+  void readTo(std::uint64_t count) {
+    if (ended_ || bytes_.size() >= count) return;
+    const std::size_t had = bytes_.size();
+    bytes_.resize(count);
+    stream_.read(reinterpret_cast<char*>(bytes_.data() + had), count - had);
+    bytes_.resize(had + stream_.gcount());
+    if (stream_.bad()) throw std::runtime_error("it cannot be read");
+    ended_ = bytes_.size() < count;
+  }
+
+  std::ifstream stream_;
+  std::vector<std::uint8_t> bytes_;
+  bool ended_ = false;
+};
+
+const PictureReader& readerFor(std::span<const std::uint8_t> start) {
+  for (const PictureReader* reader : {&kJpegReader, &kPngReader}) {
+    if (start.size() >= reader->signature.size() &&
+        std::ranges::equal(reader->signature, start.first(reader->signature.size())))
+      return *reader;
   }
   throw std::runtime_error("it is neither a PNG nor a JPEG picture");
 }
 
-}  // namespace
-
-Picture readPicture(const std::string& path) {
+// What goes wrong while `work` reads the file is said in one line that names it.
+template <class Work>
+auto reading(const std::string& path, Work work) {
   try {
-    return decodePicture(fileBytes(path));
+    return work();
   } catch (const std::runtime_error& error) {
     throw std::runtime_error("cannot read " + path + ": " + error.what());
   }
+}
+
+}  // namespace
+
+void failDecoding(const std::string& report) {
+  std::string lower = report;
+  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower.find("memory") != lower.npos) throw std::bad_alloc();
+  throw std::runtime_error(report);
+}
+
+Picture readPicture(const std::string& path, const SizeCheck& check) {
+  PictureFile file = reading(path, [&] { return PictureFile(pathOf(path)); });
+  const auto [reader, size] = reading(path, [&] {
+    const PictureReader& found = readerFor(file.first(8));
+    return std::pair<const PictureReader&, ImageSize>(found, found.size(file));
+  });
+  check(size);
+  return reading(path, [&] { return reader.decode(file.whole(mostBytes(size), size), size); });
 }
 
 }  // namespace host

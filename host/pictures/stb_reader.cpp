@@ -1,39 +1,29 @@
-// Where there is neither libjpeg-turbo nor libpng (MinGW has neither), stb_image decodes both
-// kinds of picture. It checks no zlib checksum, so a PNG whose image data is changed under a
-// matching CRC is seen only where the changed stream no longer decodes.
+#include "pictures/stb_reader.h"
+
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <stdexcept>
-#include <string>
 
 #include "pictures/decoders.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_PNG
-#define STBI_FAILURE_USERMSG
-#include <stb_image.h>
-
 namespace host {
 
-Picture decodeWithStb(std::span<const std::uint8_t> bytes) {
-  kelvarn::ImageSize size{};
-  const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &size.width, &size.height,
-                            nullptr, 4),
-      stbi_image_free);
-  if (!pixels) throw std::runtime_error(stbi_failure_reason());
+Picture decodeWithStb(const StbDecoder& stb, std::span<const std::uint8_t> bytes,
+                      kelvarn::ImageSize size) {
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    throw std::runtime_error("it is larger than this build reads: 2^31 - 1 bytes at most");
+  kelvarn::ImageSize read{};
+  const std::unique_ptr<unsigned char, void (*)(void*)> pixels(
+      stb.load(bytes.data(), static_cast<int>(bytes.size()), &read.width, &read.height, nullptr, 4),
+      stb.free);
+  if (!pixels) failDecoding(stb.failure());
+  // The header was checked before, in the same bytes.
+  if (read.width != size.width || read.height != size.height)
+    throw std::runtime_error("its header is damaged");
   Picture picture(size);
   std::copy_n(pixels.get(), picture.bytes.size(), picture.bytes.begin());
   return picture;
-}
-
-Picture decodePng(std::span<const std::uint8_t> bytes) {
-  try {
-    return decodeWithStb(bytes);
-  } catch (const std::runtime_error& error) {
-    throw std::runtime_error(std::string("its PNG data is damaged: ") + error.what());
-  }
 }
 
 }  // namespace host

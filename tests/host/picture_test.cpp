@@ -16,9 +16,11 @@
 namespace kelvarn::test {
 namespace {
 
+const host::SizeCheck kAnySize = [](ImageSize) {};
+
 std::string failureOf(const std::string& path) {
   try {
-    host::readPicture(path);
+    host::readPicture(path, kAnySize);
   } catch (const std::runtime_error& error) {
     return error.what();
   }
@@ -34,7 +36,7 @@ TEST(Pictures, ReadWholeAndAreRefusedCutShort) {
                               ("kelvarn-pictures-" + std::to_string(static_cast<int>(encoding))))
                                  .string();
     writeStart(bytes, 100, path);
-    EXPECT_GE(host::psnr(host::readPicture(path), chart), 30);
+    EXPECT_GE(host::psnr(host::readPicture(path, kAnySize), chart), 30);
     for (const int percent : {10, 50, 90, 99}) {
       SCOPED_TRACE(percent);
       writeStart(bytes, percent, path);
@@ -86,7 +88,7 @@ TEST(Pictures, PngReadsAsStoredWhateverItsColourChunksSay) {
   const std::string path =
       (std::filesystem::temp_directory_path() / "kelvarn-colour-chunks").string();
   writeStart(png, 100, path);
-  EXPECT_EQ(host::readPicture(path).bytes, chart.bytes);
+  EXPECT_EQ(host::readPicture(path, kAnySize).bytes, chart.bytes);
   std::filesystem::remove(path);
 }
 

@@ -1,0 +1,69 @@
+// Where there is no libpng (MinGW has none), stb_image decodes PNG, once every chunk is found whole
+// and its CRC right. It checks no zlib checksum, so image data changed under a matching CRC is
+// seen only where the changed stream no longer decodes.
+//
+// It keeps at most 2^30 samples as the file stores them, a palette index counting as four, and
+// each of its buffers below 2^31 bytes: the filtered rows and one more, and the picture at four
+// channels of the file's own depth.
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "pictures/decoders.h"
+#include "pictures/stb_reader.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_FAILURE_USERMSG
+#include <stb_image.h>
+
+namespace host {
+namespace {
+
+constexpr std::uint64_t kMostSamples = std::uint64_t{1} << 30;
+constexpr std::uint64_t kMostBufferBytes = std::numeric_limits<int>::max();
+constexpr int kPalette = 3;
+
+// Of each colour type: grey, -, RGB, palette, grey and alpha, -, RGBA.
+constexpr int kStoredChannels[] = {1, 0, 3, 1, 2, 0, 4};
+
+bool stbReads(const PngHeader& header) {
+  const std::uint64_t pixels = std::uint64_t{1} * header.size.width * header.size.height;
+  const int stored = header.colourType <= 6 ? kStoredChannels[header.colourType] : 0;
+  const std::uint64_t rowBytes =
+      (std::uint64_t{1} * stored * header.size.width * header.depth + 7) / 8;
+  const int counted = header.colourType == kPalette ? 4 : stored;
+  return pixels * counted <= kMostSamples &&
+         rowBytes * (header.size.height + 1) <= kMostBufferBytes &&
+         pixels * 4 * (header.depth == 16 ? 2 : 1) <= kMostBufferBytes;
+}
+
+kelvarn::ImageSize headerSize(FileStart& file) {
+  const PngHeader header = pngHeader(file);
+  if (!stbReads(header)) {
+    throw std::runtime_error(
+        "its picture, " + std::to_string(header.size.width) + " x " +
+        std::to_string(header.size.height) +
+        " pixels, is larger than this build reads: at most 2^30 samples as stored, a palette "
+        "index counting as 4, and less than 2^31 bytes of rows or of its pixels at 4 channels");
+  }
+  return header.size;
+}
+
+Picture decodePng(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {
+  walkPngChunks(bytes);
+  try {
+    return decodeWithStb({stbi_load_from_memory, stbi_image_free, stbi_failure_reason}, bytes,
+                         size);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error(std::string("its PNG data is damaged: ") + error.what());
+  }
+}
+
+}  // namespace
+
+const PictureReader kPngReader = {kPngStart, headerSize, decodePng};
+
+}  // namespace host
