@@ -46,8 +46,8 @@ void run(const Options& options) {
   const SizeCheck checkSize = [&](ImageSize size) {
     checkDecodable(name, size, options.encode.layout, options.decode.scale);
   };
-  const Picture source = options.input.empty() ? makeChart(kChartSize)
-                                               : readPicture(options.input, checkSize);
+  const Picture source =
+      options.input.empty() ? makeChart(kChartSize) : readPicture(options.input, checkSize);
   checkSize(source.size);
   const Frame frame = encodeFrame(library, source, options.encode, threads);
   const ImageSize size = finalSize(frame, options);
