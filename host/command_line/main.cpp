@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <new>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "checking/plain_orient.h"
@@ -38,13 +41,23 @@ ImageSize finalSize(const Frame& frame, const Options& options) {
 
 bool sameSize(ImageSize a, ImageSize b) { return a.width == b.width && a.height == b.height; }
 
-void run(const Options& options) {
-  checkWritable(options.output);
-  const KelvarnServices& library = loadKelvarn(options.library);
+// The picture, as the demo's lines name it: its size is known once its header is read.
+struct Subject {
+  std::string name;
+  std::optional<ImageSize> size;
+
+  std::string text() const {
+    if (!size) return name;
+    return name + ", " + std::to_string(size->width) + " x " + std::to_string(size->height) +
+           " pixels";
+  }
+};
+
+void decodeAndWrite(const KelvarnServices& library, const Options& options, Subject& subject) {
   const int threads = options.decode.threads;
-  const std::string name = options.input.empty() ? "the chart" : options.input;
   const SizeCheck checkSize = [&](ImageSize size) {
-    checkDecodable(name, size, options.encode.layout, options.decode.scale);
+    subject.size = size;
+    checkDecodable(subject.name, size, options.encode.layout, options.decode.scale);
   };
   const Picture source =
       options.input.empty() ? makeChart(kChartSize) : readPicture(options.input, checkSize);
@@ -72,6 +85,18 @@ void run(const Options& options) {
               psnr(image, expected));
   writePng(image, options.output);
   std::printf("Wrote %s, %d x %d\n", options.output.c_str(), size.width, size.height);
+}
+
+// Memory can run out at any step, and the line that says so names the picture.
+void run(const Options& options) {
+  checkWritable(options.output);
+  const KelvarnServices& library = loadKelvarn(options.library);
+  Subject subject = {options.input.empty() ? "the chart" : options.input, std::nullopt};
+  try {
+    decodeAndWrite(library, options, subject);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error("memory ran out for " + subject.text());
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +17,8 @@ using namespace kelvarn;
 constexpr int kBorder = 16;      // half of it on subsampled planes: enough for every kernel
 constexpr int kLeastWidth = 32;  // of the direct kernels
 constexpr int kBandRows = 32;    // even, as the reconstructing kernels need
+// The resizer shrinks no axis beyond this, where its float arithmetic would show.
+constexpr int kSteepestReduction = 4096;
 
 int scaled(int length, int numerator, int denominator) {
   return std::max(1, (length * numerator + denominator / 2) / denominator);
@@ -42,6 +45,17 @@ bool fits(ImageSize size, ImageSize largest) {
 
 std::string sizeText(ImageSize size) {
   return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
+
+void checkResizable(ImageSize from, ImageSize to) {
+  const ImageSize smallest = {(from.width + kSteepestReduction - 1) / kSteepestReduction,
+                              (from.height + kSteepestReduction - 1) / kSteepestReduction};
+  if (to.width < smallest.width || to.height < smallest.height) {
+    throw std::runtime_error("cannot resize " + sizeText(from) + " to " + sizeText(to) +
+                             ": the resizer shrinks each axis at most 4,096 to 1, so the "
+                             "smallest size it takes from " +
+                             sizeText(from) + " is " + sizeText(smallest));
+  }
 }
 
 }  // namespace
@@ -207,10 +221,17 @@ Picture turned(const KelvarnServices& library, Picture picture, OrvelRotation ro
 
 Picture resized(const KelvarnServices& library, Picture picture, ImageSize size, int threads) {
   if (size.width == picture.size.width && size.height == picture.size.height) return picture;
+  checkResizable(picture.size, size);
   Picture result(size);
-  const std::unique_ptr<Resizer> resizer =
-      library.makeResizer(picture.bytes.data(), picture.size, result.bytes.data(), size,
-                          ResourceFormat::kRgba, threads);
+  std::unique_ptr<Resizer> resizer;
+  try {
+    resizer = library.makeResizer(picture.bytes.data(), picture.size, result.bytes.data(), size,
+                                  ResourceFormat::kRgba, threads);
+  } catch (const std::bad_array_new_length&) {
+    throw std::runtime_error("cannot resize " + sizeText(picture.size) + " to " + sizeText(size) +
+                             " in " + std::to_string(threads) +
+                             " splits: the rows that the resizer holds at once would pass 2 GiB");
+  }
   std::vector<std::function<void()>> items;
   while (std::function<void()> item = resizer->getNext()) items.push_back(item);
   parallelFor(threads, std::ssize(items), [&](int i) { items[i](); });

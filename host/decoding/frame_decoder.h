@@ -68,7 +68,7 @@ class FrameDecoder {
   Picture image_;
 };
 
-// Stage 5.
+// Stage 5. Throws std::runtime_error for sizes that the resizer refuses, saying why.
 Picture turned(const kelvarn::KelvarnServices& library, Picture picture,
                kelvarn::OrvelRotation rotation, int threads);
 Picture resized(const kelvarn::KelvarnServices& library, Picture picture, kelvarn::ImageSize size,
