@@ -1,8 +1,8 @@
 // The readers behind readPicture, one for each kind of picture file, in each build. A reader
 // works in two steps, so that a picture's size is known, and checked, before anything of that
 // size is made or read:
-//   size    from the header at the start of the file, which it reads as far as it needs; it
-//           refuses a picture that this build's decoder cannot read;
+//   header  the size, from the header at the start of the file, which it reads as far as it
+//           needs; and whether this build's decoder can read such a picture;
 //   decode  the whole file, whose header gave that size.
 // Each throws std::runtime_error, saying what is wrong, or std::bad_alloc when memory runs out.
 #pragma once
@@ -25,9 +25,14 @@ class FileStart {
   ~FileStart() = default;
 };
 
+struct PictureHeader {
+  kelvarn::ImageSize size;
+  std::string unread;  // why this build's decoder cannot read the picture, if it cannot
+};
+
 struct PictureReader {
   std::span<const std::uint8_t> signature;  // how every file of the kind starts
-  kelvarn::ImageSize (*size)(FileStart& file);
+  PictureHeader (*header)(FileStart& file);
   Picture (*decode)(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size);
 };
 

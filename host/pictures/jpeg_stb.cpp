@@ -63,20 +63,19 @@ const char* unreadCoding(std::uint8_t marker) {
   return marker == 0xC3 ? "lossless" : "hierarchical";
 }
 
-kelvarn::ImageSize frameSize(FileStart& file) {
+PictureHeader frameHeader(FileStart& file) {
   const auto [size, marker] = jpegFrame(file);
   if (const char* coding = unreadCoding(marker)) {
-    throw std::runtime_error(std::string("it is ") + coding +
-                             ", and this build reads only Huffman-coded baseline and "
-                             "progressive JPEG");
+    return {size, std::string("it is ") + coding +
+                      ", and this build reads only Huffman-coded baseline and progressive JPEG"};
   }
   if (std::uint64_t{1} * size.width * size.height > kMostPixels) {
-    throw std::runtime_error("its picture, " + std::to_string(size.width) + " x " +
-                             std::to_string(size.height) +
-                             " pixels, is larger than this build reads: at most " +
-                             std::to_string(kMostPixels) + " pixels of JPEG");
+    return {size, "its picture, " + std::to_string(size.width) + " x " +
+                      std::to_string(size.height) +
+                      " pixels, is larger than this build reads: at most " +
+                      std::to_string(kMostPixels) + " pixels of JPEG"};
   }
-  return size;
+  return {size, {}};
 }
 
 Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {
@@ -86,6 +85,6 @@ Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size)
 
 }  // namespace
 
-const PictureReader kJpegReader = {kJpegStart, frameSize, decodeJpeg};
+const PictureReader kJpegReader = {kJpegStart, frameHeader, decodeJpeg};
 
 }  // namespace host

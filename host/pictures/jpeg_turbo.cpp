@@ -31,7 +31,7 @@ void inksToRgba(std::span<const std::uint8_t> inks, Picture& picture) {
   }
 }
 
-kelvarn::ImageSize frameSize(FileStart& file) { return jpegFrame(file).size; }
+PictureHeader frameHeader(FileStart& file) { return {jpegFrame(file).size, {}}; }
 
 // The header was found before, by the same rule as libjpeg-turbo's.
 Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {
@@ -58,6 +58,6 @@ Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size)
 
 }  // namespace
 
-const PictureReader kJpegReader = {kJpegStart, frameSize, decodeJpeg};
+const PictureReader kJpegReader = {kJpegStart, frameHeader, decodeJpeg};
 
 }  // namespace host

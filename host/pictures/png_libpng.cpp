@@ -103,10 +103,10 @@ Picture decodePng(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) 
   return picture;
 }
 
-kelvarn::ImageSize headerSize(FileStart& file) { return pngHeader(file).size; }
+PictureHeader header(FileStart& file) { return {pngHeader(file).size, {}}; }
 
 }  // namespace
 
-const PictureReader kPngReader = {kPngStart, headerSize, decodePng};
+const PictureReader kPngReader = {kPngStart, header, decodePng};
 
 }  // namespace host

@@ -40,16 +40,15 @@ bool stbReads(const PngHeader& header) {
          pixels * 4 * (header.depth == 16 ? 2 : 1) <= kMostBufferBytes;
 }
 
-kelvarn::ImageSize headerSize(FileStart& file) {
-  const PngHeader header = pngHeader(file);
-  if (!stbReads(header)) {
-    throw std::runtime_error(
-        "its picture, " + std::to_string(header.size.width) + " x " +
-        std::to_string(header.size.height) +
-        " pixels, is larger than this build reads: at most 2^30 samples as stored, a palette "
-        "index counting as 4, and less than 2^31 bytes of rows or of its pixels at 4 channels");
-  }
-  return header.size;
+PictureHeader header(FileStart& file) {
+  const PngHeader png = pngHeader(file);
+  if (stbReads(png)) return {png.size, {}};
+  return {png.size,
+          "its picture, " + std::to_string(png.size.width) + " x " +
+              std::to_string(png.size.height) +
+              " pixels, is larger than this build reads: at most 2^30 samples as stored, a "
+              "palette index counting as 4, and less than 2^31 bytes of rows or of its pixels at "
+              "4 channels"};
 }
 
 Picture decodePng(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {
@@ -64,6 +63,6 @@ Picture decodePng(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) 
 
 }  // namespace
 
-const PictureReader kPngReader = {kPngStart, headerSize, decodePng};
+const PictureReader kPngReader = {kPngStart, header, decodePng};
 
 }  // namespace host

@@ -113,12 +113,15 @@ void failDecoding(const std::string& report) {
 
 Picture readPicture(const std::string& path, const SizeCheck& check) {
   PictureFile file = reading(path, [&] { return PictureFile(pathOf(path)); });
-  const auto [reader, size] = reading(path, [&] {
+  const auto [reader, header] = reading(path, [&] {
     const PictureReader& found = readerFor(file.first(8));
-    return std::pair<const PictureReader&, ImageSize>(found, found.size(file));
+    return std::pair<const PictureReader&, PictureHeader>(found, found.header(file));
   });
-  check(size);
-  return reading(path, [&] { return reader.decode(file.whole(mostBytes(size), size), size); });
+  check(header.size);
+  return reading(path, [&] {
+    if (!header.unread.empty()) throw std::runtime_error(header.unread);
+    return reader.decode(file.whole(mostBytes(header.size), header.size), header.size);
+  });
 }
 
 }  // namespace host

@@ -1,7 +1,14 @@
-// Writes the chart damaged, for the demo to refuse:
-//   kelvarn-write-damaged-chart cut FILE   a baseline JPEG cut to 99 % of its bytes
-//   kelvarn-write-damaged-chart crc FILE   a PNG whose image data is whole but whose CRC is wrong
+// Writes a picture for the demo to refuse, or to take at an edge:
+//   kelvarn-write-damaged-chart cut FILE        a baseline JPEG cut to 99 % of its bytes
+//   kelvarn-write-damaged-chart crc FILE        a PNG whose image data is whole but whose CRC is
+//                                               wrong
+//   kelvarn-write-damaged-chart huge-jpeg FILE  a JPEG whose frame header claims 65,500 x 65,500
+//   kelvarn-write-damaged-chart huge-png FILE   a PNG whose header claims 65,500 x 65,500
+//   kelvarn-write-damaged-chart wide FILE       a grey PNG of 65,488 x 2
+//   kelvarn-write-damaged-chart large FILE      a grey PNG of 4,096 x 4,096
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <exception>
 #include <string_view>
 #include <vector>
@@ -11,28 +18,69 @@
 namespace kelvarn::test {
 namespace {
 
-void writeDamaged(std::string_view damage, const char* path) {
-  const host::Picture chart = host::makeChart({320, 180});
-  if (damage == "cut") {
-    writeStart(encoded(chart, Encoding::kBaselineJpeg), 99, path);
-  } else {
-    std::vector<std::uint8_t> png = encoded(chart, Encoding::kPng);
-    const PngChunk data = findChunk(png, "IDAT");
-    png[data.start + data.length] ^= 1;
-    writeStart(png, 100, path);
-  }
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes chart(Encoding encoding) { return encoded(host::makeChart({320, 180}), encoding); }
+
+Bytes grey(ImageSize size) {
+  host::Picture picture(size);
+  std::ranges::fill(picture.bytes, 128);
+  return encoded(picture, Encoding::kPng);
 }
+
+Bytes withWrongCrc() {
+  Bytes png = chart(Encoding::kPng);
+  const PngChunk data = findChunk(png, "IDAT");
+  png[data.start + data.length] ^= 1;
+  return png;
+}
+
+struct Mode {
+  std::string_view name;
+  Bytes (*bytes)();
+  int percent;
+};
+
+constexpr Mode kModes[] = {
+    {"cut", [] { return chart(Encoding::kBaselineJpeg); }, 99},
+    {"crc", withWrongCrc, 100},
+    {"huge-jpeg",
+     [] {
+       return claimingSize(chart(Encoding::kBaselineJpeg), {65500, 65500});
+     },
+     100},
+    {"huge-png",
+     [] {
+       return claimingSize(chart(Encoding::kPng), {65500, 65500});
+     },
+     100},
+    {"wide",
+     [] {
+       return grey({65488, 2});
+     },
+     100},
+    {"large",
+     [] {
+       return grey({4096, 4096});
+     },
+     100},
+};
 
 }  // namespace
 }  // namespace kelvarn::test
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::string_view(argv[1]) != "cut" && std::string_view(argv[1]) != "crc")) {
-    std::fputs("usage: kelvarn-write-damaged-chart cut|crc FILE\n", stderr);
+  using kelvarn::test::kModes;
+  const auto mode =
+      argc == 3 ? std::ranges::find(kModes, std::string_view(argv[1]), &kelvarn::test::Mode::name)
+                : std::end(kModes);
+  if (mode == std::end(kModes)) {
+    std::fputs("usage: kelvarn-write-damaged-chart cut|crc|huge-jpeg|huge-png|wide|large FILE\n",
+               stderr);
     return 2;
   }
   try {
-    kelvarn::test::writeDamaged(argv[1], argv[2]);
+    kelvarn::test::writeStart(mode->bytes(), mode->percent, argv[2]);
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kelvarn-write-damaged-chart: %s\n", error.what());

@@ -101,6 +101,25 @@ void mendCrc(std::vector<std::uint8_t>& png, PngChunk chunk) {
   for (int i = 0; i < 4; ++i) png[chunk.start + chunk.length + i] = crc >> (24 - 8 * i) & 0xFF;
 }
 
+std::vector<std::uint8_t> claimingSize(std::vector<std::uint8_t> file, kelvarn::ImageSize size) {
+  const auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file[at + i] = value >> 8 * (bytes - 1 - i) & 0xFF;
+  };
+  if (file[0] == 0x89) {
+    const PngChunk header = findChunk(file, "IHDR");
+    put(header.start, size.width, 4);
+    put(header.start + 4, size.height, 4);
+    mendCrc(file, header);
+    return file;
+  }
+  // The frame header of a baseline JPEG: its length, precision, height and width.
+  const std::uint8_t frame[] = {0xFF, 0xC0};
+  const auto at = std::ranges::search(file, frame).begin() - file.begin();
+  put(at + 5, size.height, 2);
+  put(at + 7, size.width, 2);
+  return file;
+}
+
 void writeStart(std::span<const std::uint8_t> bytes, int percent, const std::string& path) {
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(bytes.data()),
