@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -67,15 +68,16 @@ void breakZlibStream(Bytes& png) {
   mendCrc(png, data);
 }
 
-// After IHDR, with the CRC of its data.
-void insertChunk(Bytes& png, const std::string& type, const std::string& data) {
-  constexpr std::size_t kAfterHeader = 8 + 12 + 13;
+constexpr std::size_t kAfterHeader = 8 + 12 + 13;
+
+// At `at`, with the CRC of its data.
+void insertChunk(Bytes& png, std::size_t at, const std::string& type, const std::string& data) {
   Bytes chunk = {0, 0, 0, static_cast<std::uint8_t>(data.size())};
   chunk.insert(chunk.end(), type.begin(), type.end());
   chunk.insert(chunk.end(), data.begin(), data.end());
   chunk.resize(chunk.size() + 4);
-  png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
-  mendCrc(png, findChunk(png, type));
+  png.insert(png.begin() + at, chunk.begin(), chunk.end());
+  mendCrc(png, {at + 8, data.size()});
 }
 
 // The pixels as stored, as stb_image read them before: no gamma is applied, and a colour profile
@@ -83,8 +85,8 @@ void insertChunk(Bytes& png, const std::string& type, const std::string& data) {
 TEST(Pictures, PngReadsAsStoredWhateverItsColourChunksSay) {
   const host::Picture chart = host::makeChart({320, 180});
   Bytes png = encoded(chart, Encoding::kPng);
-  insertChunk(png, "gAMA", std::string("\0\x01\x86\xA0", 4));  // linear light
-  insertChunk(png, "iCCP", std::string("profile\0\0not a zlib stream", 27));
+  insertChunk(png, kAfterHeader, "gAMA", std::string("\0\x01\x86\xA0", 4));  // linear light
+  insertChunk(png, kAfterHeader, "iCCP", std::string("profile\0\0not a zlib stream", 27));
   const std::string path =
       (std::filesystem::temp_directory_path() / "kelvarn-colour-chunks").string();
   writeStart(png, 100, path);
@@ -120,6 +122,179 @@ TEST(Pictures, DamagedPngsAreRefusedSayingWhatIsWrong) {
     EXPECT_EQ(failure.find("cannot read " + path + ": "), 0u) << failure;
     EXPECT_NE(failure.find(damage.reason), std::string::npos) << failure;
     EXPECT_EQ(failure.find('\n'), std::string::npos) << failure;
+  }
+  std::filesystem::remove(path);
+}
+
+// Bytes after the end of the zlib stream are no part of the picture, in the last IDAT chunk or in
+// one of their own, when the stream before them is whole.
+TEST(Pictures, PngTakesBytesAfterItsZlibStream) {
+  const host::Picture chart = host::makeChart({320, 180});
+  const Bytes whole = encoded(chart, Encoding::kPng);
+  const PngChunk data = findChunk(whole, "IDAT");
+  const std::string extra = "\x01\x02\x03\x04";
+  Bytes inside = whole;
+  inside.insert(inside.begin() + data.start + data.length, extra.begin(), extra.end());
+  inside[data.start - 5] += extra.size();  // the length's low byte, far from 256
+  mendCrc(inside, {data.start, data.length + extra.size()});
+  Bytes apart = whole;
+  insertChunk(apart, data.start + data.length + 4, "IDAT", extra);
+  const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-extra-data").string();
+  for (const Bytes& png : {inside, apart}) {
+    writeStart(png, 100, path);
+    EXPECT_EQ(host::readPicture(path, kAnySize).bytes, chart.bytes) << failureOf(path);
+  }
+  std::filesystem::remove(path);
+}
+
+// The start of a baseline JPEG, up to its frame header.
+Bytes beforeFrame(const Bytes& jpeg) {
+  const std::uint8_t frame[] = {0xFF, 0xC0};
+  return {jpeg.begin(), std::ranges::search(jpeg, frame).begin()};
+}
+
+Bytes withTablesAlone(const Bytes& jpeg) {
+  Bytes tables = beforeFrame(jpeg);
+  tables.insert(tables.end(), {0xFF, 0xD9});
+  return tables;
+}
+
+// The class and number of its first Huffman table, which no decoder takes.
+Bytes withBadHuffmanTable(const Bytes& jpeg) {
+  const std::uint8_t tables[] = {0xFF, 0xC4};
+  Bytes damaged = jpeg;
+  damaged[std::ranges::search(damaged, tables).begin() - damaged.begin() + 4] = 0x55;
+  return damaged;
+}
+
+struct JpegDamage {
+  const char* name;
+  Bytes (*apply)(const Bytes&);
+  const char* reason;  // a word of what the line says is wrong, if every build says it
+};
+
+TEST(Pictures, DamagedJpegsAreRefusedSayingWhatIsWrong) {
+  const JpegDamage damages[] = {
+      {"cut before its frame header", beforeFrame, "ends before its frame header"},
+      {"tables and no frame", withTablesAlone, "holds no picture"},
+      {"a bad Huffman table", withBadHuffmanTable, ""},
+  };
+  const Bytes whole = encoded(host::makeChart({320, 180}), Encoding::kBaselineJpeg);
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "kelvarn-damaged-jpeg").string();
+  for (const JpegDamage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    writeStart(damage.apply(whole), 100, path);
+    const std::string failure = failureOf(path);
+    EXPECT_EQ(failure.find("cannot read " + path + ": "), 0u) << failure;
+    EXPECT_NE(failure.find(damage.reason), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("PNG"), std::string::npos) << failure;
+  }
+  std::filesystem::remove(path);
+}
+
+// Only as much of a file as its header: enough to size the picture, and to refuse it.
+Bytes pngHeaderOf(ImageSize size, int depth, int colourType) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (const int side : {size.width, size.height}) {
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(side >> shift & 0xFF);
+  }
+  png.insert(png.end(), {static_cast<std::uint8_t>(depth), static_cast<std::uint8_t>(colourType), 0,
+                         0, 0, 0, 0, 0, 0});
+  mendCrc(png, {16, 13});
+  return png;
+}
+
+// A frame header of three components, and no more.
+Bytes jpegFrameOf(ImageSize size, std::uint8_t marker) {
+  const auto high = [](int side) { return static_cast<std::uint8_t>(side >> 8); };
+  const auto low = [](int side) { return static_cast<std::uint8_t>(side & 0xFF); };
+  return {0xFF,
+          0xD8,
+          0xFF,
+          marker,
+          0,
+          17,
+          8,
+          high(size.height),
+          low(size.height),
+          high(size.width),
+          low(size.width),
+          3,
+          1,
+          0x22,
+          0,
+          2,
+          0x11,
+          1,
+          3,
+          0x11,
+          1};
+}
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+struct Claim {
+  const char* name;
+  Bytes header;
+  ImageSize size;
+  const char* unreadOnWindows;  // what the Windows build says of it, if it does not read it
+};
+
+// The size is taken from the header, and checked, before the rest of the file is read. The
+// Windows build then refuses what stb_image does not read, saying so; the rest, as in the Linux
+// build, are found cut short. stb_image keeps at most 2^30 samples of a PNG, a
+// palette index counting as four, and less than 2^31 bytes in any buffer.
+TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
+  const char* const kLarger = "is larger than this build reads";
+  const Claim claims[] = {
+      {"palette, 2^30 samples", pngHeaderOf({16384, 16384}, 8, 3), {16384, 16384}, nullptr},
+      {"palette, beyond", pngHeaderOf({16500, 16500}, 8, 3), {16500, 16500}, kLarger},
+      {"RGB, 2^30 samples", pngHeaderOf({16384, 21845}, 8, 2), {16384, 21845}, nullptr},
+      {"RGB, beyond", pngHeaderOf({20000, 18000}, 8, 2), {20000, 18000}, kLarger},
+      {"grey, 2^31 - 4 bytes at 4 channels",
+       pngHeaderOf({32767, 16385}, 8, 0),
+       {32767, 16385},
+       nullptr},
+      {"grey, 2^31 bytes at 4 channels",
+       pngHeaderOf({32768, 16384}, 8, 0),
+       {32768, 16384},
+       kLarger},
+      {"16-bit grey, 2^31 bytes at 4 channels",
+       pngHeaderOf({16384, 16384}, 16, 0),
+       {16384, 16384},
+       kLarger},
+      {"JPEG, 2^31 - 4 bytes at 4 channels",
+       jpegFrameOf({23170, 23170}, 0xC0),
+       {23170, 23170},
+       nullptr},
+      {"JPEG, beyond", jpegFrameOf({23171, 23171}, 0xC0), {23171, 23171}, kLarger},
+      {"arithmetic-coded JPEG", jpegFrameOf({64, 64}, 0xC9), {64, 64}, "arithmetic-coded"},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-claim").string();
+  for (const Claim& claim : claims) {
+    SCOPED_TRACE(claim.name);
+    writeStart(claim.header, 100, path);
+    ImageSize seen{};
+    try {
+      host::readPicture(path, [&](ImageSize size) { seen = size; });
+      ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& error) {
+      const std::string failure = error.what();
+      EXPECT_EQ(failure.find("cannot read " + path + ": "), 0u) << failure;
+      const char* const unread = kWindows ? claim.unreadOnWindows : nullptr;
+      if (unread) {
+        EXPECT_NE(failure.find(unread), std::string::npos) << failure;
+      } else {
+        EXPECT_EQ(failure.find("this build"), std::string::npos) << failure;
+      }
+    }
+    EXPECT_EQ(seen.width, claim.size.width);
+    EXPECT_EQ(seen.height, claim.size.height);
   }
   std::filesystem::remove(path);
 }
