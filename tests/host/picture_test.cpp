@@ -159,11 +159,11 @@ Bytes withTablesAlone(const Bytes& jpeg) {
   return tables;
 }
 
-// The class and number of its first Huffman table, which no decoder takes.
-Bytes withBadHuffmanTable(const Bytes& jpeg) {
-  const std::uint8_t tables[] = {0xFF, 0xC4};
+// Two components in a frame header whose length is that of three.
+Bytes withBadFrameHeader(const Bytes& jpeg) {
+  const std::uint8_t frame[] = {0xFF, 0xC0};
   Bytes damaged = jpeg;
-  damaged[std::ranges::search(damaged, tables).begin() - damaged.begin() + 4] = 0x55;
+  damaged[std::ranges::search(damaged, frame).begin() - damaged.begin() + 9] = 2;
   return damaged;
 }
 
@@ -177,7 +177,7 @@ TEST(Pictures, DamagedJpegsAreRefusedSayingWhatIsWrong) {
   const JpegDamage damages[] = {
       {"cut before its frame header", beforeFrame, "ends before its frame header"},
       {"tables and no frame", withTablesAlone, "holds no picture"},
-      {"a bad Huffman table", withBadHuffmanTable, ""},
+      {"a bad frame header", withBadFrameHeader, ""},
   };
   const Bytes whole = encoded(host::makeChart({320, 180}), Encoding::kBaselineJpeg);
   const std::string path =
@@ -256,9 +256,9 @@ TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
       {"palette, beyond", pngHeaderOf({16500, 16500}, 8, 3), {16500, 16500}, kLarger},
       {"RGB, 2^30 samples", pngHeaderOf({16384, 21845}, 8, 2), {16384, 21845}, nullptr},
       {"RGB, beyond", pngHeaderOf({20000, 18000}, 8, 2), {20000, 18000}, kLarger},
-      {"grey, 2^31 - 4 bytes at 4 channels",
-       pngHeaderOf({32767, 16385}, 8, 0),
-       {32767, 16385},
+      {"grey, under 2^31 bytes at 4 channels",
+       pngHeaderOf({32767, 16384}, 8, 0),
+       {32767, 16384},
        nullptr},
       {"grey, 2^31 bytes at 4 channels",
        pngHeaderOf({32768, 16384}, 8, 0),
@@ -268,7 +268,7 @@ TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
        pngHeaderOf({16384, 16384}, 16, 0),
        {16384, 16384},
        kLarger},
-      {"JPEG, 2^31 - 4 bytes at 4 channels",
+      {"JPEG, under 2^31 bytes at 4 channels",
        jpegFrameOf({23170, 23170}, 0xC0),
        {23170, 23170},
        nullptr},
