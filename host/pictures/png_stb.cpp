@@ -4,7 +4,7 @@
 //
 // It keeps at most 2^30 samples as the file stores them, a palette index counting as four, and
 // each of its buffers below 2^31 bytes: the filtered rows and one more, and the picture at four
-// channels of the file's own depth.
+// channels, of 16 bits for 16-bit RGB and RGBA and of 8 bits for the rest.
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -35,9 +35,12 @@ bool stbReads(const PngHeader& header) {
   const std::uint64_t rowBytes =
       (std::uint64_t{1} * stored * header.size.width * header.depth + 7) / 8;
   const int counted = header.colourType == kPalette ? 4 : stored;
+  // It decodes RGB and RGBA to four channels at the file's own depth, in a buffer of its int
+  // size; grey it widens to four channels in one of unsigned size, and then keeps at 8 bits.
+  const int fourChannelBytes = header.depth == 16 && stored >= 3 ? 8 : 4;
   return pixels * counted <= kMostSamples &&
          rowBytes * (header.size.height + 1) <= kMostBufferBytes &&
-         pixels * 4 * (header.depth == 16 ? 2 : 1) <= kMostBufferBytes;
+         pixels * fourChannelBytes <= kMostBufferBytes;
 }
 
 PictureHeader header(FileStart& file) {
@@ -47,8 +50,8 @@ PictureHeader header(FileStart& file) {
           "its picture, " + std::to_string(png.size.width) + " x " +
               std::to_string(png.size.height) +
               " pixels, is larger than this build reads: at most 2^30 samples as stored, a "
-              "palette index counting as 4, and less than 2^31 bytes of rows or of its pixels at "
-              "4 channels"};
+              "palette index counting as 4, and less than 2^31 bytes of rows, or of pixels at 4 "
+              "channels of 8 bits, of 16 for 16-bit RGB"};
 }
 
 Picture decodePng(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {

@@ -240,45 +240,41 @@ constexpr bool kWindows = false;
 
 struct Claim {
   const char* name;
-  Bytes header;
   ImageSize size;
+  int depth, colourType;        // of a PNG
+  std::uint8_t frameMarker;     // of a JPEG, or 0 for a PNG
   const char* unreadOnWindows;  // what the Windows build says of it, if it does not read it
 };
 
 // The size is taken from the header, and checked, before the rest of the file is read. The
 // Windows build then refuses what stb_image does not read, saying so; the rest, as in the Linux
-// build, are found cut short. stb_image keeps at most 2^30 samples of a PNG, a
-// palette index counting as four, and less than 2^31 bytes in any buffer.
+// build, are found cut short. stb_image keeps at most 2^30 samples of a PNG, a palette index
+// counting as four, and less than 2^31 bytes in any buffer; a picture at four channels is such a
+// buffer, at 16 bits for 16-bit RGB and at 8 bits for the rest. (Beyond, it overflows its own
+// sizes: it crashes on 16-bit grey of 16,384 x 32,768.)
 TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
   const char* const kLarger = "is larger than this build reads";
   const Claim claims[] = {
-      {"palette, 2^30 samples", pngHeaderOf({16384, 16384}, 8, 3), {16384, 16384}, nullptr},
-      {"palette, beyond", pngHeaderOf({16500, 16500}, 8, 3), {16500, 16500}, kLarger},
-      {"RGB, 2^30 samples", pngHeaderOf({16384, 21845}, 8, 2), {16384, 21845}, nullptr},
-      {"RGB, beyond", pngHeaderOf({20000, 18000}, 8, 2), {20000, 18000}, kLarger},
-      {"grey, under 2^31 bytes at 4 channels",
-       pngHeaderOf({32767, 16384}, 8, 0),
-       {32767, 16384},
-       nullptr},
-      {"grey, 2^31 bytes at 4 channels",
-       pngHeaderOf({32768, 16384}, 8, 0),
-       {32768, 16384},
-       kLarger},
-      {"16-bit grey, 2^31 bytes at 4 channels",
-       pngHeaderOf({16384, 16384}, 16, 0),
-       {16384, 16384},
-       kLarger},
-      {"JPEG, under 2^31 bytes at 4 channels",
-       jpegFrameOf({23170, 23170}, 0xC0),
-       {23170, 23170},
-       nullptr},
-      {"JPEG, beyond", jpegFrameOf({23171, 23171}, 0xC0), {23171, 23171}, kLarger},
-      {"arithmetic-coded JPEG", jpegFrameOf({64, 64}, 0xC9), {64, 64}, "arithmetic-coded"},
+      {"palette, 2^30 samples", {16384, 16384}, 8, 3, 0, nullptr},
+      {"palette, beyond", {16500, 16500}, 8, 3, 0, kLarger},
+      {"RGB, 2^30 samples", {16384, 21845}, 8, 2, 0, nullptr},
+      {"RGB, beyond", {20000, 18000}, 8, 2, 0, kLarger},
+      {"grey, under 2^31 bytes at 4 channels", {32767, 16384}, 8, 0, 0, nullptr},
+      {"grey, 2^31 bytes at 4 channels", {32768, 16384}, 8, 0, 0, kLarger},
+      {"16-bit grey, under 2^31 bytes at 4 channels", {16384, 32767}, 16, 0, 0, nullptr},
+      {"16-bit grey, 2^31 bytes at 4 channels", {16384, 32768}, 16, 0, 0, kLarger},
+      {"16-bit RGB, under 2^31 bytes at 4 channels", {16384, 16383}, 16, 2, 0, nullptr},
+      {"16-bit RGB, 2^31 bytes at 4 channels", {16384, 16384}, 16, 2, 0, kLarger},
+      {"JPEG, under 2^31 bytes at 4 channels", {23170, 23170}, 0, 0, 0xC0, nullptr},
+      {"JPEG, beyond", {23171, 23171}, 0, 0, 0xC0, kLarger},
+      {"arithmetic-coded JPEG", {64, 64}, 0, 0, 0xC9, "arithmetic-coded"},
   };
   const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-claim").string();
   for (const Claim& claim : claims) {
     SCOPED_TRACE(claim.name);
-    writeStart(claim.header, 100, path);
+    writeStart(claim.frameMarker ? jpegFrameOf(claim.size, claim.frameMarker)
+                                 : pngHeaderOf(claim.size, claim.depth, claim.colourType),
+               100, path);
     ImageSize seen{};
     try {
       host::readPicture(path, [&](ImageSize size) { seen = size; });
