@@ -9,7 +9,7 @@
 int main(int argc, char** argv) try {
   benchmark::Initialize(&argc, argv);
   if (argc != 2) throw std::runtime_error("give one picture");
-  const host::Picture picture = host::readPicture(argv[1]);
+  const host::Picture picture = host::readPicture(argv[1], [](kelvarn::ImageSize) {});
   if (picture.size.width < bench::kWidth || picture.size.height < bench::kHeight) {
     throw std::runtime_error("the picture must be at least 3840 x 2160");
   }

@@ -94,7 +94,7 @@ const PictureReader& readerFor(std::span<const std::uint8_t> start) {
 
 // What goes wrong while `work` reads the file is said in one line that names it.
 template <class Work>
-auto reading(const std::string& path, Work work) {
+decltype(auto) reading(const std::string& path, Work work) {
   try {
     return work();
   } catch (const std::runtime_error& error) {
@@ -113,10 +113,9 @@ void failDecoding(const std::string& report) {
 
 Picture readPicture(const std::string& path, const SizeCheck& check) {
   PictureFile file = reading(path, [&] { return PictureFile(pathOf(path)); });
-  const auto [reader, header] = reading(path, [&] {
-    const PictureReader& found = readerFor(file.first(8));
-    return std::pair<const PictureReader&, PictureHeader>(found, found.header(file));
-  });
+  const PictureReader& reader = reading(
+      path, [&]() -> auto& { return readerFor(file.first(8)); });
+  const PictureHeader header = reading(path, [&] { return reader.header(file); });
   check(header.size);
   return reading(path, [&] {
     if (!header.unread.empty()) throw std::runtime_error(header.unread);
