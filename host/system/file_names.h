@@ -1,12 +1,22 @@
 // File names as the demo keeps them: in a std::string, as the bytes that Linux gives, and on
-// Windows as UTF-8 of the UTF-16 names that it gives. Files are reached only through pathOf.
+// Windows as WTF-8 of the UTF-16 names that it gives. WTF-8 is UTF-8 that also carries the
+// unpaired surrogates that Windows allows in a name, so that every name comes back as it was
+// given; in a name of whole characters it is plain UTF-8. Files are reached only through pathOf.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace host {
 
 std::filesystem::path pathOf(const std::string& name);
+// A path as the demo keeps and prints it.
+std::string nameOf(const std::filesystem::path& path);
+
+// Between UTF-16 and WTF-8, both ways on either system. A byte that starts no whole, shortest
+// sequence of at most U+10FFFF is read as U+FFFD.
+std::string wtf8Of(std::u16string_view text);
+std::u16string utf16Of(std::string_view text);
 
 }  // namespace host
