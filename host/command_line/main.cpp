@@ -14,6 +14,8 @@
 #include "decoding/frame_decoder.h"
 #include "decoding/library.h"
 #include "encoding/encoder.h"
+#include "system/console.h"
+#include "system/program.h"
 
 namespace host {
 namespace {
@@ -84,7 +86,8 @@ void decodeAndWrite(const KelvarnServices& library, const Options& options, Subj
   std::printf("PSNR     %8.2f dB, against the source turned and resized by plain host code\n",
               psnr(image, expected));
   writePng(image, options.output);
-  std::printf("Wrote %s, %d x %d\n", options.output.c_str(), size.width, size.height);
+  writeText(stdout, "Wrote " + options.output + ", " + std::to_string(size.width) + " x " +
+                        std::to_string(size.height) + "\n");
 }
 
 // Memory can run out at any step, and the line that says so names the picture.
@@ -104,7 +107,7 @@ void run(const Options& options) {
 
 int main(int argc, char** argv) {
   try {
-    const host::Options options = host::parseOptions(argc, argv);
+    const host::Options options = host::parseOptions(host::commandWords(argc, argv));
     if (options.help) {
       std::fputs(host::kUsage, stdout);
     } else {
@@ -112,7 +115,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "kelvarn-demo: %s\n", error.what());
+    host::writeText(stderr, std::string("kelvarn-demo: ") + error.what() + "\n");
     return 1;
   }
 }

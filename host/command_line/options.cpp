@@ -1,17 +1,20 @@
 #include "command_line/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <filesystem>
 #include <initializer_list>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string_view>
 
+#include "system/file_names.h"
 #include "system/processors.h"
+#include "system/program.h"
 
 namespace host {
+
+using namespace std::string_view_literals;
 
 const char kUsage[] = R"(Usage: kelvarn-demo [options] [picture.png | picture.jpg]
 
@@ -100,9 +103,15 @@ struct Option {
     return {*width, *height};
   }
 
+  // In any case, as Windows takes names.
   std::string pngName() const {
-    if (!value().ends_with(".png")) reject("the name of a PNG file, which ends in .png");
-    return std::string(value());
+    const std::string_view name = value();
+    const auto sameLetter = [](char given, char lower) {
+      return std::tolower(static_cast<unsigned char>(given)) == lower;
+    };
+    if (name.size() < 4 || !std::ranges::equal(name.substr(name.size() - 4), ".png"sv, sameLetter))
+      reject("the name of a PNG file, which ends in .png");
+    return std::string(name);
   }
 
   std::string path() const {
@@ -139,11 +148,11 @@ void apply(const Option& option, Options& options) {
 }
 
 // The word after an option is its value unless it is another option.
-Option optionAt(std::span<char* const> words, std::size_t& i) {
+Option optionAt(const std::vector<std::string>& words, std::size_t& i) {
   const std::string_view word = words[i];
   const std::size_t equals = word.find('=');
   if (equals != word.npos) return {std::string(word.substr(0, equals)), word.substr(equals + 1)};
-  if (i + 1 < words.size() && !std::string_view(words[i + 1]).starts_with("--")) {
+  if (i + 1 < words.size() && !words[i + 1].starts_with("--")) {
     return {std::string(word), words[++i]};
   }
   return {std::string(word), std::nullopt};
@@ -151,11 +160,9 @@ Option optionAt(std::span<char* const> words, std::size_t& i) {
 
 }  // namespace
 
-Options parseOptions(int argc, char** argv) {
+Options parseOptions(const std::vector<std::string>& words) {
   Options options;
-  options.library = std::filesystem::absolute(argv[0]).replace_filename(KELVARN_LIBRARY).string();
   options.decode.threads = usableProcessors();
-  const std::span<char* const> words(argv + 1, argc - 1);
   if (std::ranges::any_of(words, [](std::string_view word) { return word == "--help"; })) {
     options.help = true;
     return options;
@@ -169,6 +176,10 @@ Options parseOptions(int argc, char** argv) {
     } else {
       throw std::runtime_error("more than one picture given; see --help");
     }
+  }
+  // Beside the program's own file: the name it was started by may have been found on the PATH.
+  if (options.library.empty()) {
+    options.library = nameOf(programFile().replace_filename(KELVARN_LIBRARY));
   }
   return options;
 }

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "decoding/frame_decoder.h"
 #include "encoding/encoder.h"
@@ -22,7 +23,8 @@ struct Options {
   std::optional<kelvarn::ImageSize> size;
 };
 
-// Throws std::runtime_error for a bad option.
-Options parseOptions(int argc, char** argv);
+// The words after the program's name, their names kept as system/file_names.h says. Throws
+// std::runtime_error for a bad option.
+Options parseOptions(const std::vector<std::string>& words);
 
 }  // namespace host

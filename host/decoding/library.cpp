@@ -2,9 +2,12 @@
 
 #include <cpuid.h>
 
-#include <cctype>
+#include <cwctype>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+
+#include "system/file_names.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -23,38 +26,54 @@ bool processorIsSuitable() {
 }
 
 #ifdef _WIN32
-void* openLibrary(const std::string& path) { return LoadLibraryA(path.c_str()); }
+// The name as given, so that one without a folder is searched for as Windows does.
+void* openLibrary(const std::string& name) {
+  return LoadLibraryW(pathOf(name).make_preferred().c_str());
+}
 
 void* entryPoint(void* library, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-std::string loaderError() {
+// Some of the system's messages have an insert %1 for the module, which FormatMessage cannot fill
+// from a message of its own; it is filled here with the name.
+std::string loaderError(const std::string& name) {
   const DWORD error = GetLastError();
-  char text[512];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                error, 0, text, sizeof text, nullptr);
-  while (length > 0 && std::isspace(static_cast<unsigned char>(text[length - 1]))) --length;
-  return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+  wchar_t text[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, std::size(text), nullptr);
+  while (length > 0 && std::iswspace(text[length - 1])) --length;
+  if (length == 0) return "error " + std::to_string(error);
+  std::string message = wtf8Of(std::u16string(text, text + length));
+  for (std::size_t at = message.find("%1"); at != message.npos;
+       at = message.find("%1", at + name.size())) {
+    message.replace(at, 2, name);
+  }
+  return message;
 }
 #else
-void* openLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* openLibrary(const std::string& name) {
+  return dlopen(pathOf(name).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
 
 void* entryPoint(void* library, const char* name) { return dlsym(library, name); }
 
-std::string loaderError() { return dlerror(); }
+std::string loaderError(const std::string&) {
+  const char* const error = dlerror();
+  return error != nullptr ? error : "no reason given";
+}
 #endif
 
 }  // namespace
 
-const kelvarn::KelvarnServices& loadKelvarn(const std::string& path) {
-  void* const library = openLibrary(path);
+const kelvarn::KelvarnServices& loadKelvarn(const std::string& name) {
+  void* const library = openLibrary(name);
   if (library == nullptr) {
-    throw std::runtime_error("cannot load the Kelvarn library " + path + ": " + loaderError());
+    throw std::runtime_error("cannot load the Kelvarn library " + name + ": " + loaderError(name));
   }
   void* const entry = entryPoint(library, "GetKelvarn");
   if (entry == nullptr) {
-    throw std::runtime_error(path +
+    throw std::runtime_error(name +
                              " is not the Kelvarn library: it has no entry point GetKelvarn");
   }
   if (!processorIsSuitable()) {

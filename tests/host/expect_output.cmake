@@ -1,9 +1,20 @@
-# Runs the command DEMO in the empty folder FOLDER. It must succeed, and its standard output must
-# match OUTPUT.
+# Runs the command DEMO in the empty folder FOLDER. It must succeed, its standard output must
+# match OUTPUT, and a picture that it says it wrote must be there under that name, as a PNG.
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 execute_process(COMMAND ${DEMO} WORKING_DIRECTORY ${FOLDER} RESULT_VARIABLE status
   OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT status EQUAL 0 OR NOT output MATCHES "${OUTPUT}")
   message(FATAL_ERROR "status ${status}, on standard output:\n${output}\non standard error:\n${errors}")
+endif()
+if(output MATCHES "Wrote ([^\n]*), [0-9]+ x [0-9]+")
+  cmake_path(ABSOLUTE_PATH CMAKE_MATCH_1 BASE_DIRECTORY ${FOLDER} OUTPUT_VARIABLE written)
+  set(signature "")
+  if(EXISTS "${written}")
+    file(READ "${written}" signature LIMIT 8 HEX)
+  endif()
+  if(NOT signature STREQUAL "89504e470d0a1a0a")
+    file(GLOB there ${FOLDER}/*)
+    message(FATAL_ERROR "no PNG ${written}; the folder holds: ${there}")
+  endif()
 endif()
