@@ -149,8 +149,7 @@ TEST(Pictures, PngTakesBytesAfterItsZlibStream) {
 
 // The start of a baseline JPEG, up to its frame header.
 Bytes beforeFrame(const Bytes& jpeg) {
-  const std::uint8_t frame[] = {0xFF, 0xC0};
-  return {jpeg.begin(), std::ranges::search(jpeg, frame).begin()};
+  return {jpeg.begin(), jpeg.begin() + findMarker(jpeg, 0xC0)};
 }
 
 Bytes withTablesAlone(const Bytes& jpeg) {
@@ -161,9 +160,8 @@ Bytes withTablesAlone(const Bytes& jpeg) {
 
 // Two components in a frame header whose length is that of three.
 Bytes withBadFrameHeader(const Bytes& jpeg) {
-  const std::uint8_t frame[] = {0xFF, 0xC0};
   Bytes damaged = jpeg;
-  damaged[std::ranges::search(damaged, frame).begin() - damaged.begin() + 9] = 2;
+  damaged[findMarker(jpeg, 0xC0) + 9] = 2;
   return damaged;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -101,6 +102,13 @@ void mendCrc(std::vector<std::uint8_t>& png, PngChunk chunk) {
   for (int i = 0; i < 4; ++i) png[chunk.start + chunk.length + i] = crc >> (24 - 8 * i) & 0xFF;
 }
 
+std::size_t findMarker(std::span<const std::uint8_t> jpeg, std::uint8_t code) {
+  const std::uint8_t marker[] = {0xFF, code};
+  const auto found = std::search(jpeg.begin(), jpeg.end(), std::begin(marker), std::end(marker));
+  if (found == jpeg.end()) throw std::logic_error("the JPEG has no such marker");
+  return found - jpeg.begin();
+}
+
 std::vector<std::uint8_t> claimingSize(std::vector<std::uint8_t> file, kelvarn::ImageSize size) {
   const auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) file[at + i] = value >> 8 * (bytes - 1 - i) & 0xFF;
@@ -113,8 +121,7 @@ std::vector<std::uint8_t> claimingSize(std::vector<std::uint8_t> file, kelvarn::
     return file;
   }
   // The frame header of a baseline JPEG: its length, precision, height and width.
-  const std::uint8_t frame[] = {0xFF, 0xC0};
-  const auto at = std::ranges::search(file, frame).begin() - file.begin();
+  const std::size_t at = findMarker(file, 0xC0);
   put(at + 5, size.height, 2);
   put(at + 7, size.width, 2);
   return file;

@@ -26,6 +26,9 @@ PngChunk findChunk(std::span<const std::uint8_t> png, std::string_view type);
 // Gives the chunk the CRC of its type and data as they are now.
 void mendCrc(std::vector<std::uint8_t>& png, PngChunk chunk);
 
+// Where the first marker of this code stands in a JPEG: its 0xFF.
+std::size_t findMarker(std::span<const std::uint8_t> jpeg, std::uint8_t code);
+
 // The same file with a header that claims another size, under a CRC that matches in a PNG.
 std::vector<std::uint8_t> claimingSize(std::vector<std::uint8_t> file, kelvarn::ImageSize size);
 
