@@ -236,6 +236,23 @@ constexpr bool kWindows = true;
 constexpr bool kWindows = false;
 #endif
 
+// No more is read than any picture of the header's size takes: 64 MiB for all but the samples,
+// and twice these at 8 bytes a pixel and a byte a row.
+TEST(Pictures, AreRefusedWhereTheFileGoesOnPastWhatTheirSizeTakes) {
+  constexpr std::size_t kMost = (std::size_t{1} << 26) + 2 * (8 * 16 + 1) * 16;
+  const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-long").string();
+  for (const std::size_t length : {kMost, kMost + 1}) {
+    Bytes png = pngHeaderOf({16, 16}, 8, 2);
+    png.resize(length);
+    writeStart(png, 100, path);
+    const std::string failure = failureOf(path);
+    const std::string past = "goes on past " + std::to_string(kMost) +
+                             " bytes, more than a picture of 16 x 16 pixels takes";
+    EXPECT_EQ(failure.find(past) != std::string::npos, length > kMost) << failure;
+  }
+  std::filesystem::remove(path);
+}
+
 struct Claim {
   const char* name;
   ImageSize size;
