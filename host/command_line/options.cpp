@@ -30,7 +30,8 @@ tiles and output always; the plane kernel, the turn and the resize when the opti
   --planes 0..3                     plane kernel to run before it; 0 is none (0)
   --turn 0|90|180|270               degrees clockwise (0)
   --size WIDTHxHEIGHT               final size (that of the picture at the decode scale; layout
-                                    3 decodes twice as tall at scales 1 to 3 and is resized to it)
+                                    3 decodes twice as tall at scales 1 to 3 and is resized to it).
+                                    Each side 1 to 16384, shrunk no more than 4096 to 1
   --threads 1..256                  (as many as the processors this process may run on)
   --output FILE.png                 the PNG to write (demo.png)
   --library FILE                    (the one beside this program)
