@@ -8,8 +8,8 @@
 //   kelvarn-write-damaged-chart large FILE      a grey PNG of 4,096 x 4,096
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <exception>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
