@@ -1,11 +1,11 @@
 // Writes a picture for the demo to refuse, or to take at an edge:
-//   kelvarn-write-damaged-chart cut FILE        a baseline JPEG cut to 99 % of its bytes
-//   kelvarn-write-damaged-chart crc FILE        a PNG whose image data is whole but whose CRC is
+//   kelvarn-write-test-picture cut FILE        a baseline JPEG cut to 99 % of its bytes
+//   kelvarn-write-test-picture crc FILE        a PNG whose image data is whole but whose CRC is
 //                                               wrong
-//   kelvarn-write-damaged-chart huge-jpeg FILE  a JPEG whose frame header claims 65,500 x 65,500
-//   kelvarn-write-damaged-chart huge-png FILE   a PNG whose header claims 65,500 x 65,500
-//   kelvarn-write-damaged-chart wide FILE       a grey PNG of 65,488 x 2
-//   kelvarn-write-damaged-chart large FILE      a grey PNG of 4,096 x 4,096
+//   kelvarn-write-test-picture huge-jpeg FILE  a JPEG whose frame header claims 65,500 x 65,500
+//   kelvarn-write-test-picture huge-png FILE   a PNG whose header claims 65,500 x 65,500
+//   kelvarn-write-test-picture wide FILE       a grey PNG of 65,488 x 2
+//   kelvarn-write-test-picture large FILE      a grey PNG of 4,096 x 4,096
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
       argc == 3 ? std::ranges::find(kModes, std::string_view(argv[1]), &kelvarn::test::Mode::name)
                 : std::end(kModes);
   if (mode == std::end(kModes)) {
-    std::fputs("usage: kelvarn-write-damaged-chart cut|crc|huge-jpeg|huge-png|wide|large FILE\n",
+    std::fputs("usage: kelvarn-write-test-picture cut|crc|huge-jpeg|huge-png|wide|large FILE\n",
                stderr);
     return 2;
   }
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     kelvarn::test::writeStart(mode->bytes(), mode->percent, argv[2]);
     return 0;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "kelvarn-write-damaged-chart: %s\n", error.what());
+    std::fprintf(stderr, "kelvarn-write-test-picture: %s\n", error.what());
     return 1;
   }
 }
