@@ -92,11 +92,10 @@ void decodeAndWrite(const KelvarnServices& library, const Options& options, Subj
 
 // Memory can run out at any step, and the line that says so names the picture.
 void run(const Options& options) {
-  checkWritable(options.output);
-  const KelvarnServices& library = loadKelvarn(options.library);
   Subject subject = {options.input.empty() ? "the chart" : options.input, std::nullopt};
   try {
-    decodeAndWrite(library, options, subject);
+    checkWritable(options.output);
+    decodeAndWrite(loadKelvarn(options.library), options, subject);
   } catch (const std::bad_alloc&) {
     throw std::runtime_error("memory ran out for " + subject.text());
   }
@@ -114,6 +113,9 @@ int main(int argc, char** argv) {
       host::run(options);
     }
     return 0;
+  } catch (const std::bad_alloc&) {  // before there is a picture to name
+    host::writeText(stderr, "kelvarn-demo: memory ran out\n");
+    return 1;
   } catch (const std::exception& error) {
     host::writeText(stderr, std::string("kelvarn-demo: ") + error.what() + "\n");
     return 1;
