@@ -27,7 +27,8 @@ class FileStart {
 
 struct PictureHeader {
   kelvarn::ImageSize size;
-  std::string unread;  // why this build's decoder cannot read the picture, if it cannot
+  std::uint64_t fewestBytes;  // that a whole file of such a picture holds
+  std::string unread;         // why this build's decoder cannot read the picture, if it cannot
 };
 
 struct PictureReader {
@@ -51,14 +52,17 @@ inline constexpr std::uint8_t kJpegStart[] = {0xFF, 0xD8, 0xFF},
 struct JpegFrame {
   kelvarn::ImageSize size;
   std::uint8_t marker;
+  std::uint64_t fewestBytes;  // that a whole stream of the frame holds
 };
 JpegFrame jpegFrame(FileStart& file);
 
 // The size that a PNG file's header chunk gives, once the signature and the chunk's CRC are
-// found right; and its bit depth and colour type.
+// found right; its bit depth, colour type and the channels that it stores (0 for a type that is
+// none).
 struct PngHeader {
   kelvarn::ImageSize size;
-  int depth, colourType;
+  int depth, colourType, channels;
+  std::uint64_t fewestBytes;  // that a whole file of the picture holds
 };
 PngHeader pngHeader(FileStart& file);
 

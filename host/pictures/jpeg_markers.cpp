@@ -19,6 +19,16 @@ bool isFrameHeader(std::uint8_t marker) {
          marker != kArithmeticTables;
 }
 
+// Huffman coding (SOF0 to SOF3) gives each block of 8 x 8 samples of the first component a code
+// of a bit at least, for its DC. Arithmetic coding can take less, and hierarchical frames may be
+// smaller than the picture, so they are given no least.
+std::uint64_t fewestBytes(kelvarn::ImageSize size, std::uint8_t marker) {
+  if (marker > 0xC3) return 0;
+  const std::uint64_t blocks =
+      static_cast<std::uint64_t>((size.width + 7) / 8) * ((size.height + 7) / 8);
+  return blocks / 8;
+}
+
 int bigEndian16(std::span<const std::uint8_t> bytes, std::size_t at) {
   return bytes[at] << 8 | bytes[at + 1];
 }
@@ -57,7 +67,7 @@ JpegFrame jpegFrame(FileStart& file) {
       const kelvarn::ImageSize size = {bigEndian16(bytes, at + 7), bigEndian16(bytes, at + 5)};
       if (size.width == 0 || size.height == 0)
         throw std::runtime_error("its frame header gives a width or height of 0");
-      return {size, marker};
+      return {size, marker, fewestBytes(size, marker)};
     }
     at += 2 + length;
   }

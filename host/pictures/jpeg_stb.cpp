@@ -64,18 +64,19 @@ const char* unreadCoding(std::uint8_t marker) {
 }
 
 PictureHeader frameHeader(FileStart& file) {
-  const auto [size, marker] = jpegFrame(file);
+  const auto [size, marker, fewestBytes] = jpegFrame(file);
   if (const char* coding = unreadCoding(marker)) {
-    return {size, std::string("it is ") + coding +
-                      ", and this build reads only Huffman-coded baseline and progressive JPEG"};
+    return {size, fewestBytes,
+            std::string("it is ") + coding +
+                ", and this build reads only Huffman-coded baseline and progressive JPEG"};
   }
   if (std::uint64_t{1} * size.width * size.height > kMostPixels) {
-    return {size, "its picture, " + std::to_string(size.width) + " x " +
-                      std::to_string(size.height) +
-                      " pixels, is larger than this build reads: at most " +
-                      std::to_string(kMostPixels) + " pixels of JPEG"};
+    return {size, fewestBytes,
+            "its picture, " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                " pixels, is larger than this build reads: at most " + std::to_string(kMostPixels) +
+                " pixels of JPEG"};
   }
-  return {size, {}};
+  return {size, fewestBytes, {}};
 }
 
 Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {

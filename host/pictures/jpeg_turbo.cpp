@@ -31,7 +31,10 @@ void inksToRgba(std::span<const std::uint8_t> inks, Picture& picture) {
   }
 }
 
-PictureHeader frameHeader(FileStart& file) { return {jpegFrame(file).size, {}}; }
+PictureHeader frameHeader(FileStart& file) {
+  const JpegFrame frame = jpegFrame(file);
+  return {frame.size, frame.fewestBytes, {}};
+}
 
 // The header was found before, by the same rule as libjpeg-turbo's.
 Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {

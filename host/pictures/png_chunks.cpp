@@ -61,6 +61,21 @@ void checkSignature(std::span<const std::uint8_t> bytes) {
     throw std::runtime_error("its PNG signature is damaged");
 }
 
+// Of each colour type: grey, -, RGB, palette, grey and alpha, -, RGBA.
+constexpr int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+
+// Deflate gives at most 258 bytes for a length code and a distance code, each of a bit at least.
+constexpr std::uint64_t kMostInflation = 258 * 8 / 2;
+
+// The rows, each a filter byte and its samples, inflated from one IDAT chunk, with the signature,
+// the other chunks' heads and CRCs, and zlib's own head and checksum.
+std::uint64_t fewestBytes(const PngHeader& header) {
+  constexpr std::uint64_t kFraming = 8 + 25 + 12 + 12 + 6;
+  const std::uint64_t samples = std::uint64_t{1} * header.channels * header.size.width;
+  const std::uint64_t row = 1 + (samples * header.depth + 7) / 8;
+  return kFraming + row * header.size.height / kMostInflation;
+}
+
 }  // namespace
 
 PngHeader pngHeader(FileStart& file) {
@@ -74,7 +89,14 @@ PngHeader pngHeader(FileStart& file) {
   const std::uint32_t width = bigEndian(header.data), height = bigEndian(header.data.subspan(4));
   if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
     throw std::runtime_error("its IHDR chunk gives a width or height out of range");
-  return {{static_cast<int>(width), static_cast<int>(height)}, header.data[8], header.data[9]};
+  const int colourType = header.data[9];
+  PngHeader png = {{static_cast<int>(width), static_cast<int>(height)},
+                   header.data[8],
+                   colourType,
+                   colourType < std::ssize(kChannels) ? kChannels[colourType] : 0,
+                   0};
+  png.fewestBytes = fewestBytes(png);
+  return png;
 }
 
 void walkPngChunks(std::span<const std::uint8_t> bytes) {

@@ -103,7 +103,10 @@ Picture decodePng(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) 
   return picture;
 }
 
-PictureHeader header(FileStart& file) { return {pngHeader(file).size, {}}; }
+PictureHeader header(FileStart& file) {
+  const PngHeader png = pngHeader(file);
+  return {png.size, png.fewestBytes, {}};
+}
 
 }  // namespace
 

@@ -26,12 +26,9 @@ constexpr std::uint64_t kMostSamples = std::uint64_t{1} << 30;
 constexpr std::uint64_t kMostBufferBytes = std::numeric_limits<int>::max();
 constexpr int kPalette = 3;
 
-// Of each colour type: grey, -, RGB, palette, grey and alpha, -, RGBA.
-constexpr int kStoredChannels[] = {1, 0, 3, 1, 2, 0, 4};
-
 bool stbReads(const PngHeader& header) {
   const std::uint64_t pixels = std::uint64_t{1} * header.size.width * header.size.height;
-  const int stored = header.colourType <= 6 ? kStoredChannels[header.colourType] : 0;
+  const int stored = header.channels;
   const std::uint64_t rowBytes =
       (std::uint64_t{1} * stored * header.size.width * header.depth + 7) / 8;
   const int counted = header.colourType == kPalette ? 4 : stored;
@@ -45,8 +42,8 @@ bool stbReads(const PngHeader& header) {
 
 PictureHeader header(FileStart& file) {
   const PngHeader png = pngHeader(file);
-  if (stbReads(png)) return {png.size, {}};
-  return {png.size,
+  if (stbReads(png)) return {png.size, png.fewestBytes, {}};
+  return {png.size, png.fewestBytes,
           "its picture, " + std::to_string(png.size.width) + " x " +
               std::to_string(png.size.height) +
               " pixels, is larger than this build reads: at most 2^30 samples as stored, a "

@@ -119,7 +119,13 @@ Picture readPicture(const std::string& path, const SizeCheck& check) {
   check(header.size);
   return reading(path, [&] {
     if (!header.unread.empty()) throw std::runtime_error(header.unread);
-    return reader.decode(file.whole(mostBytes(header.size), header.size), header.size);
+    const std::span<const std::uint8_t> bytes = file.whole(mostBytes(header.size), header.size);
+    if (bytes.size() < header.fewestBytes) {
+      throw std::runtime_error("it holds " + std::to_string(bytes.size()) +
+                               " bytes, and a picture of " + sizeText(header.size) +
+                               " pixels takes at least " + std::to_string(header.fewestBytes));
+    }
+    return reader.decode(bytes, header.size);
   });
 }
 

@@ -4,6 +4,8 @@
 //                                               wrong
 //   kelvarn-write-test-picture huge-jpeg FILE  a JPEG whose frame header claims 65,500 x 65,500
 //   kelvarn-write-test-picture huge-png FILE   a PNG whose header claims 65,500 x 65,500
+//   kelvarn-write-test-picture tall-jpeg FILE  a JPEG whose frame header claims 23,170 x 23,170
+//   kelvarn-write-test-picture tall-png FILE   a PNG whose header claims 23,170 x 23,170
 //   kelvarn-write-test-picture wide FILE       a grey PNG of 65,488 x 2
 //   kelvarn-write-test-picture large FILE      a grey PNG of 4,096 x 4,096
 #include <algorithm>
@@ -22,17 +24,26 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes chart(Encoding encoding) { return encoded(host::makeChart({320, 180}), encoding); }
 
-Bytes grey(ImageSize size) {
-  host::Picture picture(size);
-  std::ranges::fill(picture.bytes, 128);
-  return encoded(picture, Encoding::kPng);
-}
+Bytes jpeg() { return chart(Encoding::kBaselineJpeg); }
 
 Bytes withWrongCrc() {
   Bytes png = chart(Encoding::kPng);
   const PngChunk data = findChunk(png, "IDAT");
   png[data.start + data.length] ^= 1;
   return png;
+}
+
+// The chart, with a header that claims a square of this side.
+template <Encoding kEncoding, int kSide>
+Bytes claiming() {
+  return claimingSize(chart(kEncoding), {kSide, kSide});
+}
+
+template <int kWidth, int kHeight>
+Bytes grey() {
+  host::Picture picture({kWidth, kHeight});
+  std::ranges::fill(picture.bytes, 128);
+  return encoded(picture, Encoding::kPng);
 }
 
 struct Mode {
@@ -42,28 +53,14 @@ struct Mode {
 };
 
 constexpr Mode kModes[] = {
-    {"cut", [] { return chart(Encoding::kBaselineJpeg); }, 99},
+    {"cut", jpeg, 99},
     {"crc", withWrongCrc, 100},
-    {"huge-jpeg",
-     [] {
-       return claimingSize(chart(Encoding::kBaselineJpeg), {65500, 65500});
-     },
-     100},
-    {"huge-png",
-     [] {
-       return claimingSize(chart(Encoding::kPng), {65500, 65500});
-     },
-     100},
-    {"wide",
-     [] {
-       return grey({65488, 2});
-     },
-     100},
-    {"large",
-     [] {
-       return grey({4096, 4096});
-     },
-     100},
+    {"huge-jpeg", claiming<Encoding::kBaselineJpeg, 65500>, 100},
+    {"huge-png", claiming<Encoding::kPng, 65500>, 100},
+    {"tall-jpeg", claiming<Encoding::kBaselineJpeg, 23170>, 100},
+    {"tall-png", claiming<Encoding::kPng, 23170>, 100},
+    {"wide", grey<65488, 2>, 100},
+    {"large", grey<4096, 4096>, 100},
 };
 
 }  // namespace
@@ -75,8 +72,10 @@ int main(int argc, char** argv) {
       argc == 3 ? std::ranges::find(kModes, std::string_view(argv[1]), &kelvarn::test::Mode::name)
                 : std::end(kModes);
   if (mode == std::end(kModes)) {
-    std::fputs("usage: kelvarn-write-test-picture cut|crc|huge-jpeg|huge-png|wide|large FILE\n",
-               stderr);
+    std::fputs(
+        "usage: kelvarn-write-test-picture "
+        "cut|crc|huge-jpeg|huge-png|tall-jpeg|tall-png|wide|large FILE\n",
+        stderr);
     return 2;
   }
   try {
