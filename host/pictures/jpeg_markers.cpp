@@ -19,9 +19,10 @@ bool isFrameHeader(std::uint8_t marker) {
          marker != kArithmeticTables;
 }
 
-// Huffman coding (SOF0 to SOF3) gives each block of 8 x 8 samples of the first component a code
-// of a bit at least, for its DC. Arithmetic coding can take less, and hierarchical frames may be
-// smaller than the picture, so they are given no least.
+// Huffman coding (SOF0 to SOF3) gives each block of 8 x 8 samples a code of a bit at least, for
+// its DC, and the most finely sampled component has a block for every 8 x 8 pixels. Arithmetic
+// coding can take less, and hierarchical frames may be smaller than the picture, so they are given
+// no least.
 std::uint64_t fewestBytes(kelvarn::ImageSize size, std::uint8_t marker) {
   if (marker > 0xC3) return 0;
   const std::uint64_t blocks =
