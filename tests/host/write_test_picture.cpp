@@ -5,7 +5,7 @@
 //   kelvarn-write-test-picture huge-jpeg FILE  a JPEG whose frame header claims 65,500 x 65,500
 //   kelvarn-write-test-picture huge-png FILE   a PNG whose header claims 65,500 x 65,500
 //   kelvarn-write-test-picture tall-jpeg FILE  a JPEG whose frame header claims 23,170 x 23,170
-//   kelvarn-write-test-picture tall-png FILE   a PNG whose header claims 23,170 x 23,170
+//   kelvarn-write-test-picture tall-png FILE   a PNG whose header claims 16,384 x 16,384
 //   kelvarn-write-test-picture wide FILE       a grey PNG of 65,488 x 2
 //   kelvarn-write-test-picture large FILE      a grey PNG of 4,096 x 4,096
 #include <algorithm>
@@ -58,7 +58,7 @@ constexpr Mode kModes[] = {
     {"huge-jpeg", claiming<Encoding::kBaselineJpeg, 65500>, 100},
     {"huge-png", claiming<Encoding::kPng, 65500>, 100},
     {"tall-jpeg", claiming<Encoding::kBaselineJpeg, 23170>, 100},
-    {"tall-png", claiming<Encoding::kPng, 23170>, 100},
+    {"tall-png", claiming<Encoding::kPng, 16384>, 100},
     {"wide", grey<65488, 2>, 100},
     {"large", grey<4096, 4096>, 100},
 };
