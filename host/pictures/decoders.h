@@ -45,7 +45,8 @@ inline constexpr std::uint8_t kJpegStart[] = {0xFF, 0xD8, 0xFF},
 
 // Shared by the readers of both builds.
 
-// A decoder's own report that memory ran out becomes std::bad_alloc; any other, the error.
+// A decoder's own report that memory ran out (libpng's, zlib's, libjpeg-turbo's or stb_image's
+// words for it) becomes std::bad_alloc; any other, the error.
 [[noreturn]] void failDecoding(const std::string& report);
 
 // The width and height of a JPEG's first frame header, and its marker, which names the coding.

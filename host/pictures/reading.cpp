@@ -107,7 +107,8 @@ decltype(auto) reading(const std::string& path, Work work) {
 void failDecoding(const std::string& report) {
   std::string lower = report;
   std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (lower.find("memory") != lower.npos) throw std::bad_alloc();
+  for (const char* words : {"out of memory", "insufficient memory", "memory allocation fail"})
+    if (lower.find(words) != lower.npos) throw std::bad_alloc();
   throw std::runtime_error(report);
 }
 
