@@ -50,8 +50,7 @@ struct Subject {
 
   std::string text() const {
     if (!size) return name;
-    return name + ", " + std::to_string(size->width) + " x " + std::to_string(size->height) +
-           " pixels";
+    return name + ", " + sizeText(*size) + " pixels";
   }
 };
 
@@ -86,8 +85,7 @@ void decodeAndWrite(const KelvarnServices& library, const Options& options, Subj
   std::printf("PSNR     %8.2f dB, against the source turned and resized by plain host code\n",
               psnr(image, expected));
   writePng(image, options.output);
-  writeText(stdout, "Wrote " + options.output + ", " + std::to_string(size.width) + " x " +
-                        std::to_string(size.height) + "\n");
+  writeText(stdout, "Wrote " + options.output + ", " + sizeText(size) + "\n");
 }
 
 // Memory can run out at any step, and the line that says so names the picture.

@@ -43,10 +43,6 @@ bool fits(ImageSize size, ImageSize largest) {
   return size.width <= largest.width && size.height <= largest.height;
 }
 
-std::string sizeText(ImageSize size) {
-  return std::to_string(size.width) + " x " + std::to_string(size.height);
-}
-
 void checkResizable(ImageSize from, ImageSize to) {
   const ImageSize smallest = {(from.width + kSteepestReduction - 1) / kSteepestReduction,
                               (from.height + kSteepestReduction - 1) / kSteepestReduction};

@@ -72,9 +72,7 @@ PictureHeader frameHeader(FileStart& file) {
   }
   if (std::uint64_t{1} * size.width * size.height > kMostPixels) {
     return {size, fewestBytes,
-            "its picture, " + std::to_string(size.width) + " x " + std::to_string(size.height) +
-                " pixels, is larger than this build reads: at most " + std::to_string(kMostPixels) +
-                " pixels of JPEG"};
+            largerThanStbReads(size, "at most " + std::to_string(kMostPixels) + " pixels of JPEG")};
   }
   return {size, fewestBytes, {}};
 }

@@ -1,8 +1,13 @@
 #include "pictures/picture.h"
 
 #include <algorithm>
+#include <string>
 
 namespace host {
+
+std::string sizeText(kelvarn::ImageSize size) {
+  return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
 
 Picture cropped(const Picture& picture, kelvarn::ImageSize size) {
   Picture corner(size);

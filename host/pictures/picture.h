@@ -26,6 +26,9 @@ struct Picture {
   std::vector<std::uint8_t> bytes;
 };
 
+// "W x H", as the demo's lines give a size.
+std::string sizeText(kelvarn::ImageSize size);
+
 // Colour patches, ramps and fine detail.
 Picture makeChart(kelvarn::ImageSize size);
 

@@ -44,11 +44,10 @@ PictureHeader header(FileStart& file) {
   const PngHeader png = pngHeader(file);
   if (stbReads(png)) return {png.size, png.fewestBytes, {}};
   return {png.size, png.fewestBytes,
-          "its picture, " + std::to_string(png.size.width) + " x " +
-              std::to_string(png.size.height) +
-              " pixels, is larger than this build reads: at most 2^30 samples as stored, a "
-              "palette index counting as 4, and less than 2^31 bytes of rows, or of pixels at 4 "
-              "channels of 8 bits, of 16 for 16-bit RGB"};
+          largerThanStbReads(png.size,
+                             "at most 2^30 samples as stored, a palette index counting as 4, and "
+                             "less than 2^31 bytes of rows, or of pixels at 4 channels of 8 bits, "
+                             "of 16 for 16-bit RGB")};
 }
 
 Picture decodePng(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {

@@ -33,10 +33,6 @@ std::uint64_t mostBytes(ImageSize size) {
   return kMostOtherBytes + row * size.height;
 }
 
-std::string sizeText(ImageSize size) {
-  return std::to_string(size.width) + " x " + std::to_string(size.height);
-}
-
 class PictureFile final : public FileStart {
  public:
   explicit PictureFile(const std::filesystem::path& path) {

@@ -9,6 +9,10 @@
 
 namespace host {
 
+std::string largerThanStbReads(kelvarn::ImageSize size, const std::string& limit) {
+  return "its picture, " + sizeText(size) + " pixels, is larger than this build reads: " + limit;
+}
+
 Picture decodeWithStb(const StbDecoder& stb, std::span<const std::uint8_t> bytes,
                       kelvarn::ImageSize size) {
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "pictures/picture.h"
 
@@ -16,6 +17,9 @@ struct StbDecoder {
   void (*free)(void* pixels);
   const char* (*failure)();
 };
+
+// What a reader says of a picture whose header gives a size beyond what stb_image reads.
+std::string largerThanStbReads(kelvarn::ImageSize size, const std::string& limit);
 
 // 'rgba' of the size that the header gave.
 Picture decodeWithStb(const StbDecoder& stb, std::span<const std::uint8_t> bytes,
