@@ -3,15 +3,47 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelvarn/orient.h"
 
 namespace host {
 
-// Tightly packed 'rgba'.
+// Memory that reads as zeros, taken with calloc, whose large blocks come as fresh pages of zeros
+// that the system maps only once they are written. So a picture costs memory for the rows that a
+// reader has decoded, not for all that its file's header claims, until they are written; and
+// elements are not written on construction.
+template <class T>
+struct ZeroedPages {
+  using value_type = T;
+  ZeroedPages() = default;
+  template <class U>
+  explicit ZeroedPages(const ZeroedPages<U>&) {}
+
+  T* allocate(std::size_t count) {
+    if (void* memory = std::calloc(count, sizeof(T))) return static_cast<T*>(memory);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* memory, std::size_t) { std::free(memory); }
+  // Zero already, from calloc.
+  template <class U>
+  void construct(U* element) {
+    ::new (static_cast<void*>(element)) U;
+  }
+  template <class U, class... Values>
+  void construct(U* element, Values&&... values) {
+    ::new (static_cast<void*>(element)) U(std::forward<Values>(values)...);
+  }
+
+  friend bool operator==(ZeroedPages, ZeroedPages) { return true; }
+};
+
+// Tightly packed 'rgba', zero until written.
 struct Picture {
   explicit Picture(kelvarn::ImageSize size = {})
       : size(size), bytes(std::size_t{4} * size.width * size.height) {}
@@ -23,7 +55,7 @@ struct Picture {
   }
 
   kelvarn::ImageSize size;
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t, ZeroedPages<std::uint8_t>> bytes;
 };
 
 // "W x H", as the demo's lines give a size.

@@ -11,7 +11,14 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "checking/psnr.h"
+#include "support/common.h"
 #include "support/encoded_pictures.h"
 
 namespace kelvarn::test {
@@ -72,7 +79,9 @@ constexpr std::size_t kAfterHeader = 8 + 12 + 13;
 
 // At `at`, with the CRC of its data.
 void insertChunk(Bytes& png, std::size_t at, const std::string& type, const std::string& data) {
-  Bytes chunk = {0, 0, 0, static_cast<std::uint8_t>(data.size())};
+  const auto length = static_cast<std::uint32_t>(data.size());
+  Bytes chunk = {static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+                 static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
   chunk.insert(chunk.end(), type.begin(), type.end());
   chunk.insert(chunk.end(), data.begin(), data.end());
   chunk.resize(chunk.size() + 4);
@@ -309,6 +318,43 @@ TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
   }
   std::filesystem::remove(path);
 }
+
+#ifndef _WIN32
+// The most memory, in bytes, that reading the file at `path` takes, in a process of its own.
+long peakMemoryOfReading(const std::string& path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    try {
+      host::readPicture(path, kAnySize);
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
+  return usage.ru_maxrss * 1024L;
+}
+
+// Memory grows with the rows that are decoded, not with the size that the header claims: a small
+// damaged file that claims a large picture is refused in little memory.
+TEST(Pictures, TakeMemoryForTheRowsThatAreDecoded) {
+  Bytes png = pngHeaderOf({30000, 30000}, 1, 0);  // 1-bit grey, 3.6 GB in 'rgba'
+  std::string data(112000, 0);  // a zlib head, and random bytes that deflate finds wrong soon
+  Random(5).fill(data, 0, 255);
+  data.replace(0, 2, "\x78\x01");
+  insertChunk(png, png.size(), "IDAT", data);
+  insertChunk(png, png.size(), "IEND", "");
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "kelvarn-small-damaged").string();
+  writeStart(png, 100, path);
+  EXPECT_NE(failureOf(path).find("damaged"), std::string::npos) << failureOf(path);
+  const long peak = peakMemoryOfReading(path);
+  EXPECT_GT(peak, 0);
+  EXPECT_LT(peak, 400'000'000);
+  std::filesystem::remove(path);
+}
+#endif
 
 }  // namespace
 }  // namespace kelvarn::test
