@@ -1,6 +1,7 @@
 // The stand-in host: one picture, encoded and then decoded through the stages that the options ask
 // for.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -35,36 +36,46 @@ void timed(const char* stage, bool runs, auto work) {
   std::printf("%-8s %8.2f ms\n", stage, time.count());
 }
 
-ImageSize finalSize(const Frame& frame, const Options& options) {
-  ImageSize size = naturalSize(frame, options.decode.scale);
-  if (static_cast<int>(options.rotation) % 2 != 0) std::swap(size.width, size.height);
-  return options.size.value_or(size);
+ImageSize finalSize(ImageSize picture, const Options& options) {
+  const ImageSize natural = naturalSize(picture, options.encode.layout, options.decode.scale);
+  return options.size.value_or(turnedSize(natural, options.rotation));
 }
 
 bool sameSize(ImageSize a, ImageSize b) { return a.width == b.width && a.height == b.height; }
 
-// The picture, as the demo's lines name it: its size is known once its header is read.
+std::int64_t pixels(ImageSize size) { return std::int64_t{size.width} * size.height; }
+
+// The picture, as the demo's lines name it: its size is known once its header is read, and so is
+// the size it is resized to, which is named too where it takes more memory than the picture.
 struct Subject {
   std::string name;
-  std::optional<ImageSize> size;
+  std::optional<ImageSize> size, output;
 
   std::string text() const {
     if (!size) return name;
-    return name + ", " + sizeText(*size) + " pixels";
+    const std::string picture = name + ", " + sizeText(*size) + " pixels";
+    if (!output || pixels(*output) <= pixels(*size)) return picture;
+    return picture + ", resized to " + sizeText(*output);
   }
 };
 
+// Each refusal that the sizes alone decide comes before the picture is read on.
 void decodeAndWrite(const KelvarnServices& library, const Options& options, Subject& subject) {
   const int threads = options.decode.threads;
+  const int layout = options.encode.layout, scale = options.decode.scale;
   const SizeCheck checkSize = [&](ImageSize size) {
     subject.size = size;
-    checkDecodable(subject.name, size, options.encode.layout, options.decode.scale);
+    checkDecodable(subject.name, size, layout, scale);
+    const ImageSize output = finalSize(size, options);
+    checkResizable(library, subject.text(),
+                   {size, layout, scale, options.rotation, output, threads});
+    subject.output = output;
   };
   const Picture source =
       options.input.empty() ? makeChart(kChartSize) : readPicture(options.input, checkSize);
   checkSize(source.size);
   const Frame frame = encodeFrame(library, source, options.encode, threads);
-  const ImageSize size = finalSize(frame, options);
+  const ImageSize size = finalSize(source.size, options);
 
   FrameDecoder decoder(library, frame, options.decode);
   std::printf("Kelvarn %s: %d x %d, layout %d, scale %d, %d threads\n", library.simdLevelName(),
@@ -90,7 +101,8 @@ void decodeAndWrite(const KelvarnServices& library, const Options& options, Subj
 
 // Memory can run out at any step, and the line that says so names the picture.
 void run(const Options& options) {
-  Subject subject = {options.input.empty() ? "the chart" : options.input, std::nullopt};
+  Subject subject = {options.input.empty() ? "the chart" : options.input, std::nullopt,
+                     std::nullopt};
   try {
     checkWritable(options.output);
     decodeAndWrite(loadKelvarn(options.library), options, subject);

@@ -31,17 +31,25 @@ tiles and output always; the plane kernel, the turn and the resize when the opti
   --turn 0|90|180|270               degrees clockwise (0)
   --size WIDTHxHEIGHT               final size (that of the picture at the decode scale; layout
                                     3 decodes twice as tall at scales 1 to 3 and is resized to it).
-                                    Each side 1 to 16384, shrunk no more than 4096 to 1
+                                    Each side 1 to 16384, shrunk no more than 4096 to 1 from
+                                    the size decoded, with at most 2 GiB of rows a thread
   --threads 1..256                  (as many as the processors this process may run on)
   --output FILE.png                 the PNG to write (demo.png)
   --library FILE                    (the one beside this program)
 
 An option's value follows it, as in --layout 1 or --layout=1.
 
-A picture may have up to 65488 pixels a side, but 49122 rows in layout 3 at scale 1, whose planes
-are taller than the picture; the demo needs about 120 bytes of memory for each pixel. A larger
-picture is refused with the largest size that its layout and scale take, often more at scales 1
-to 3.
+The largest picture, width x height, by layout and scale (a JPEG has at most 65535 a side; in
+layout 3 at scales 1 to 3 the planes are twice as tall as the picture at that scale):
+
+  layout  scale 0          scale 1            scale 2            scale 3
+  0, 1    65488 x 65496    130992 x 131000    262000 x 262008    524016 x 524016
+  2       65496 x 65496    98232 x 98244      196488 x 196500    393000 x 393012
+  3       65496 x 65502    98232 x 49122      196488 x 98250     393000 x 196506
+
+A larger picture, and a --size that the resizer refuses, are refused from the picture's header.
+The demo needs about 120 bytes of memory for each pixel of the picture, and where --size is
+larger, about 40 more for each pixel of that size.
 
 Refused: --kernel rebuilt and --planes 1..3 in layout 0 at scales 1 to 3 and in layout 1 at
 scale 3, which decode no half-size colour planes; and --kernel decoded or rebuilt with

@@ -43,15 +43,10 @@ bool fits(ImageSize size, ImageSize largest) {
   return size.width <= largest.width && size.height <= largest.height;
 }
 
-void checkResizable(ImageSize from, ImageSize to) {
-  const ImageSize smallest = {(from.width + kSteepestReduction - 1) / kSteepestReduction,
-                              (from.height + kSteepestReduction - 1) / kSteepestReduction};
-  if (to.width < smallest.width || to.height < smallest.height) {
-    throw std::runtime_error("cannot resize " + sizeText(from) + " to " + sizeText(to) +
-                             ": the resizer shrinks each axis at most 4,096 to 1, so the "
-                             "smallest size it takes from " +
-                             sizeText(from) + " is " + sizeText(smallest));
-  }
+// The smallest size that the resizer takes from this one.
+ImageSize smallestFrom(ImageSize size) {
+  return {(size.width + kSteepestReduction - 1) / kSteepestReduction,
+          (size.height + kSteepestReduction - 1) / kSteepestReduction};
 }
 
 }  // namespace
@@ -102,9 +97,7 @@ FrameDecoder::FrameDecoder(const KelvarnServices& library, const Frame& frame,
   }
   checkDecodable("the picture", frame.size, frame.header.blockLayout, options.scale);
   const ImageSize area = padded({frame.unitsPerRow * unit_.width, frame.unitRows * unit_.height});
-  const UnitSize full = unitSize(frame.header.blockLayout, 0);
-  visible_ = {scaled(frame.size.width, unit_.width, full.width),
-              scaled(frame.size.height, unit_.height, full.height)};
+  visible_ = decodedSize(frame.size, frame.header.blockLayout, options.scale);
   image_ = Picture(padded(visible_));
 
   const int factor = subsampled_ ? 2 : 1;
@@ -217,27 +210,54 @@ Picture turned(const KelvarnServices& library, Picture picture, OrvelRotation ro
 
 Picture resized(const KelvarnServices& library, Picture picture, ImageSize size, int threads) {
   if (size.width == picture.size.width && size.height == picture.size.height) return picture;
-  checkResizable(picture.size, size);
   Picture result(size);
-  std::unique_ptr<Resizer> resizer;
-  try {
-    resizer = library.makeResizer(picture.bytes.data(), picture.size, result.bytes.data(), size,
-                                  ResourceFormat::kRgba, threads);
-  } catch (const std::bad_array_new_length&) {
-    throw std::runtime_error("cannot resize " + sizeText(picture.size) + " to " + sizeText(size) +
-                             " in " + std::to_string(threads) +
-                             " splits: the rows that the resizer holds at once would pass 2 GiB");
-  }
+  const std::unique_ptr<Resizer> resizer =
+      library.makeResizer(picture.bytes.data(), picture.size, result.bytes.data(), size,
+                          ResourceFormat::kRgba, threads);
   std::vector<std::function<void()>> items;
   while (std::function<void()> item = resizer->getNext()) items.push_back(item);
   parallelFor(threads, std::ssize(items), [&](int i) { items[i](); });
   return result;
 }
 
-ImageSize naturalSize(const Frame& frame, int scale) {
-  const int kept = unitSize(frame.header.blockLayout, scale).width;
-  const int coded = unitSize(frame.header.blockLayout, 0).width;
-  return {scaled(frame.size.width, kept, coded), scaled(frame.size.height, kept, coded)};
+ImageSize turnedSize(ImageSize size, OrvelRotation rotation) {
+  const bool quarter = static_cast<int>(rotation) % 2 != 0;
+  return quarter ? ImageSize{size.height, size.width} : size;
+}
+
+ImageSize decodedSize(ImageSize picture, int layout, int scale) {
+  const UnitSize kept = unitSize(layout, scale), coded = unitSize(layout, 0);
+  return {scaled(picture.width, kept.width, coded.width),
+          scaled(picture.height, kept.height, coded.height)};
+}
+
+ImageSize naturalSize(ImageSize picture, int layout, int scale) {
+  const int kept = unitSize(layout, scale).width, coded = unitSize(layout, 0).width;
+  return {scaled(picture.width, kept, coded), scaled(picture.height, kept, coded)};
+}
+
+// The resizer takes the image as stage 4 writes it, which in layout 3 is not the picture's shape,
+// so the smallest size is given for the picture, in its layout and at its scale.
+void checkResizable(const KelvarnServices& library, const std::string& subject,
+                    const Resize& resize) {
+  const ImageSize from =
+      turnedSize(decodedSize(resize.picture, resize.layout, resize.scale), resize.rotation);
+  if (from.width == resize.size.width && from.height == resize.size.height) return;
+  const std::string refusal = "cannot resize " + subject + ", to " + sizeText(resize.size);
+  const ImageSize smallest = smallestFrom(from);
+  if (resize.size.width < smallest.width || resize.size.height < smallest.height) {
+    throw std::runtime_error(refusal + ": the resizer shrinks each side at most 4,096 to 1, and " +
+                             "in layout " + std::to_string(resize.layout) + " at scale " +
+                             std::to_string(resize.scale) + " the smallest size it takes is " +
+                             sizeText(smallest));
+  }
+  try {
+    library.makeResizer(nullptr, from, nullptr, resize.size, ResourceFormat::kRgba, resize.threads);
+  } catch (const std::bad_array_new_length&) {
+    throw std::runtime_error(refusal + " in " + std::to_string(resize.threads) +
+                             " splits, one a thread: the rows that the resizer holds at once "
+                             "would pass 2 GiB; fewer threads hold fewer");
+  }
 }
 
 }  // namespace host

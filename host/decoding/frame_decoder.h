@@ -68,14 +68,34 @@ class FrameDecoder {
   Picture image_;
 };
 
-// Stage 5. Throws std::runtime_error for sizes that the resizer refuses, saying why.
+// Stage 5. resized takes the sizes that checkResizable passes.
 Picture turned(const kelvarn::KelvarnServices& library, Picture picture,
                kelvarn::OrvelRotation rotation, int threads);
 Picture resized(const kelvarn::KelvarnServices& library, Picture picture, kelvarn::ImageSize size,
                 int threads);
 
-// The size at which a frame decoded at this scale has the shape of its picture. Layout 3 comes out
-// twice as tall at scales 1 to 3.
-kelvarn::ImageSize naturalSize(const Frame& frame, int scale);
+// The size of an image after this turn.
+kelvarn::ImageSize turnedSize(kelvarn::ImageSize size, kelvarn::OrvelRotation rotation);
+
+// The image that stage 4 writes for a picture of this size: layout 3 comes out twice as tall at
+// scales 1 to 3.
+kelvarn::ImageSize decodedSize(kelvarn::ImageSize picture, int layout, int scale);
+
+// The size at which a picture decoded at this scale has its own shape.
+kelvarn::ImageSize naturalSize(kelvarn::ImageSize picture, int layout, int scale);
+
+// A picture decoded in a block layout at a scale, turned, and resized in `threads` splits.
+struct Resize {
+  kelvarn::ImageSize picture;
+  int layout, scale;
+  kelvarn::OrvelRotation rotation;
+  kelvarn::ImageSize size;
+  int threads;
+};
+
+// Throws std::runtime_error, in the words of the picture that `subject` names, if the resizer
+// would refuse this resize. It asks the library, with no images, before anything is decoded.
+void checkResizable(const kelvarn::KelvarnServices& library, const std::string& subject,
+                    const Resize& resize);
 
 }  // namespace host

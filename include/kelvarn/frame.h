@@ -42,7 +42,10 @@ struct FrameHeader {
   std::int16_t customPrimaryMatrix[64];    // layout 0: 8 rows of 8, a row per vertical frequency
   std::int16_t customSecondaryMatrix[32];  // layout 0: 4 rows of 8
   std::uint8_t host3[0xAE];
-  std::uint8_t substreamCount;  // layouts 1 to 3: 1 to 4; more counts as 4
+  // Layouts 1 to 3: 1 to 4; more counts as 4. Substreams from the count on are taken as empty and
+  // not read, so 0 makes the first code of a tile with units lie past its end, and the tile fails
+  // to decode. Layout 0 has one stream and does not read the count.
+  std::uint8_t substreamCount;
   std::uint8_t blockLayout;
 };
 static_assert(offsetof(FrameHeader, quantScale) == 0x09);

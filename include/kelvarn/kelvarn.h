@@ -66,12 +66,16 @@ class KelvarnServices {
   virtual ConvertFunction makeConverter(ResourceFormat format,
                                         const OutputOrientation* orientation) const = 0;
 
-  // Prepares a resize in `splits` items per plane (below 1 counts as 1); nothing is resized until
-  // they run. An image with no pixels gives items that do nothing. An unknown format is taken as
-  // 8-bit sRGB with alpha. Never null: throws std::bad_alloc, the library's only exception.
+  // Prepares a resize in `splits` items per plane (below 1 counts as 1); neither image is read or
+  // written until they run, so a host may pass null images, and run no item, to learn whether it
+  // takes the sizes. An output with no pixels gives items that do nothing. An unknown format is
+  // taken as 4 bytes a pixel, R, G, B and A, all four sRGB-coded, the colour weighted by the alpha
+  // so that a clear pixel lends none; the resampler holds 7 channels a pixel for that. Never null:
+  // throws std::bad_alloc, the library's only exception.
   //
   // It throws it too, as std::bad_array_new_length and before building anything, for sizes that
   // the resampler cannot resize right:
+  //   - a negative side, or an input with no pixels for an output with some;
   //   - a side above 8,388,608 pixels, where its float positions miss pixels;
   //   - a side that shrinks beyond 4,096 to 1 (input > 4,096 x output). An output pixel weighs
   //     some 4 x input / output pixels, by float positions and float sums, and the rounding adds

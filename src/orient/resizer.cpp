@@ -28,6 +28,12 @@ ResizeLayout resizeLayoutForFormat(ResourceFormat format) {
 
 bool hasPixels(ImageSize size) { return size.width > 0 && size.height > 0; }
 
+// An output with pixels needs an input with pixels to be made from.
+bool canResize(ImageSize input, ImageSize output) {
+  const bool negative = std::min({input.width, input.height, output.width, output.height}) < 0;
+  return !negative && (hasPixels(input) || !hasPixels(output));
+}
+
 std::size_t planeBytes(ImageSize size, ResourceFormat format) {
   return std::size_t{bytesPerElement(format)} * size.width * size.height;
 }
@@ -76,7 +82,8 @@ class ImageResizer final : public Resizer {
   ImageResizer(const void* input, ImageSize inputSize, void* output, ImageSize outputSize,
                ResourceFormat format, std::int32_t splits)
       : splitCount_(std::max(splits, 1)), planeCount_(planeCount(format)) {
-    if (!hasPixels(inputSize) || !hasPixels(outputSize)) return;
+    if (!canResize(inputSize, outputSize)) throw std::bad_array_new_length();
+    if (!hasPixels(outputSize)) return;
     for (int p = 0; p < planeCount_; ++p) {
       planes_[p].build(static_cast<const std::byte*>(input) + p * planeBytes(inputSize, format),
                        inputSize,

@@ -20,7 +20,7 @@ Picture decode(const host::Frame& frame, const host::DecodeOptions& options) {
   decoder.extendPlanes();
   decoder.reconstructPlanes();
   decoder.writeImage();
-  const ImageSize size = host::naturalSize(frame, options.scale);
+  const ImageSize size = host::naturalSize(frame.size, frame.header.blockLayout, options.scale);
   const Picture turned =
       host::turned(library(), decoder.picture(), OrvelRotation::kClockwise, options.threads);
   return host::resized(library(), turned, {size.height, size.width}, options.threads);

@@ -6,6 +6,7 @@
 //   kelvarn-write-test-picture huge-png FILE   a PNG whose header claims 65,500 x 65,500
 //   kelvarn-write-test-picture tall-jpeg FILE  a JPEG whose frame header claims 23,170 x 23,170
 //   kelvarn-write-test-picture tall-png FILE   a PNG whose header claims 16,384 x 16,384
+//   kelvarn-write-test-picture vast-png FILE   a PNG whose header claims 65,496 x 65,496
 //   kelvarn-write-test-picture wide FILE       a grey PNG of 65,488 x 2
 //   kelvarn-write-test-picture large FILE      a grey PNG of 4,096 x 4,096
 #include <algorithm>
@@ -59,6 +60,7 @@ constexpr Mode kModes[] = {
     {"huge-png", claiming<Encoding::kPng, 65500>, 100},
     {"tall-jpeg", claiming<Encoding::kBaselineJpeg, 23170>, 100},
     {"tall-png", claiming<Encoding::kPng, 16384>, 100},
+    {"vast-png", claiming<Encoding::kPng, 65496>, 100},
     {"wide", grey<65488, 2>, 100},
     {"large", grey<4096, 4096>, 100},
 };
@@ -74,7 +76,7 @@ int main(int argc, char** argv) {
   if (mode == std::end(kModes)) {
     std::fputs(
         "usage: kelvarn-write-test-picture "
-        "cut|crc|huge-jpeg|huge-png|tall-jpeg|tall-png|wide|large FILE\n",
+        "cut|crc|huge-jpeg|huge-png|tall-jpeg|tall-png|vast-png|wide|large FILE\n",
         stderr);
     return 2;
   }

@@ -300,13 +300,24 @@ TEST(Resizer, RefusesTheSizesThatTheResamplerCannotCountOrWeigh) {
   }
 }
 
-TEST(Resizer, DoesNothingWithAnImageOfNoPixels) {
+TEST(Resizer, DoesNothingToMakeAnImageOfNoPixels) {
   for (const auto& [from, to] :
-       {std::pair<ImageSize, ImageSize>{{0, 4}, {4, 4}}, {{4, 4}, {4, -1}}}) {
+       {std::pair<ImageSize, ImageSize>{{4, 4}, {4, 0}}, {{0, 4}, {0, 0}}}) {
     const auto resizer = library().makeResizer(nullptr, from, nullptr, to, formatOf("16pl"), 2);
     const Items items = itemsOf(*resizer);
     EXPECT_EQ(items.size(), 6u);
     for (const auto& item : items) item();
+  }
+}
+
+// An output with pixels cannot be made from an input without, and no side is negative.
+TEST(Resizer, RefusesAnEmptyInputForAnOutputWithPixelsAndNegativeSides) {
+  const std::pair<ImageSize, ImageSize> cases[] = {
+      {{0, 4}, {4, 4}}, {{4, 0}, {1, 1}}, {{4, 4}, {4, -1}}, {{-1, 4}, {0, 0}}, {{4, 4}, {-4, -4}}};
+  for (const auto& [from, to] : cases) {
+    EXPECT_THROW(library().makeResizer(nullptr, from, nullptr, to, formatOf("rgba"), 1),
+                 std::bad_array_new_length)
+        << from.width << "x" << from.height << " to " << to.width << "x" << to.height;
   }
 }
 
