@@ -82,10 +82,15 @@ PngHeader pngHeader(FileStart& file) {
   constexpr std::size_t kHeaderLength = 13;
   const std::span<const std::uint8_t> start = file.first(kSignature.size() + 12 + kHeaderLength);
   checkSignature(start);
-  const Chunk header =
-      chunkAt(start.subspan(kSignature.size()), "the file ends before its IHDR chunk");
-  if (header.type != "IHDR" || header.data.size() != kHeaderLength)
-    throw std::runtime_error("it does not start with an IHDR chunk");
+  const std::span<const std::uint8_t> chunk = start.subspan(kSignature.size());
+  // Its length is known, so a damaged one is seen before it sends the chunk past the file's end.
+  if (chunk.size() >= 8 && bigEndian(chunk) != kHeaderLength &&
+      std::equal(chunk.begin() + 4, chunk.begin() + 8, "IHDR")) {
+    throw std::runtime_error("its IHDR chunk gives a length of " +
+                             std::to_string(bigEndian(chunk)) + " bytes, not 13");
+  }
+  const Chunk header = chunkAt(chunk, "the file ends before its IHDR chunk");
+  if (header.type != "IHDR") throw std::runtime_error("it does not start with an IHDR chunk");
   const std::uint32_t width = bigEndian(header.data), height = bigEndian(header.data.subspan(4));
   if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
     throw std::runtime_error("its IHDR chunk gives a width or height out of range");

@@ -67,6 +67,13 @@ std::function<void(Bytes&)> wrongCrc(const char* type) {
   };
 }
 
+// The header chunk's length, under a CRC that matches its type and data as they were.
+std::function<void(Bytes&)> headerLength(std::uint32_t length) {
+  return [length](Bytes& png) {
+    for (int i = 0; i < 4; ++i) png[8 + i] = length >> (24 - 8 * i) & 0xFF;
+  };
+}
+
 // Bytes changed in the middle of the image data, under a CRC that matches them: only the zlib
 // stream can tell.
 void breakZlibStream(Bytes& png) {
@@ -118,6 +125,8 @@ TEST(Pictures, DamagedPngsAreRefusedSayingWhatIsWrong) {
       {"cut 8 bytes short, inside the end chunk's head", cutBy(8), "ends before"},
       {"cut 16 bytes short, inside the image data's CRC", cutBy(16), "ends inside"},
       {"broken zlib stream", breakZlibStream, "damaged"},
+      {"header length 12", headerLength(12), "IHDR chunk gives a length of 12 bytes"},
+      {"header length past the end", headerLength(0x0D00000D), "gives a length of 218103821"},
   };
   const Bytes whole = encoded(host::makeChart({320, 180}), Encoding::kPng);
   const std::string path =
