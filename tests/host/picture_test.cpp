@@ -248,6 +248,92 @@ Bytes jpegFrameOf(ImageSize size, std::uint8_t marker) {
           1};
 }
 
+// A zlib stream that holds `bytes` as they are, in a stored block for each `run` of them (65,535
+// at most), each followed by the empty block that a flush writes.
+std::string storedZlib(std::span<const std::uint8_t> bytes, std::size_t run) {
+  std::string stream = "\x78\x01";
+  const auto block = [&](std::size_t at, std::size_t length, bool last) {
+    stream += static_cast<char>(last);
+    for (const std::size_t half : {length, ~length}) {
+      stream += static_cast<char>(half & 0xFF);
+      stream += static_cast<char>(half >> 8 & 0xFF);
+    }
+    stream.append(bytes.begin() + at, bytes.begin() + at + length);
+  };
+  for (std::size_t at = 0; at < bytes.size(); at += run) {
+    block(at, std::min(run, bytes.size() - at), false);
+    block(at, 0, at + run >= bytes.size());
+  }
+  std::uint32_t low = 1, high = 0;
+  for (const std::uint8_t byte : bytes) {
+    low = (low + byte) % 65521;
+    high = (high + low) % 65521;
+  }
+  for (const int shift : {24, 16, 8, 0})
+    stream += static_cast<char>((high << 16 | low) >> shift & 0xFF);
+  return stream;
+}
+
+// 8-bit grey of a pattern, with its rows as a PNG stores them unfiltered.
+struct GreyPattern {
+  explicit GreyPattern(ImageSize size) : picture(size) {
+    for (int y = 0; y < size.height; ++y) {
+      rows.push_back(0);
+      for (int x = 0; x < size.width; ++x) {
+        const auto sample = static_cast<std::uint8_t>(x * 7 + y);
+        rows.push_back(sample);
+        std::fill_n(picture.at(x, y), 3, sample);
+        picture.at(x, y)[3] = 255;
+      }
+    }
+  }
+  host::Picture picture;
+  Bytes rows;
+};
+
+// libpng refuses a chunk of more than 8,000,000 bytes of its own accord, and image data longer
+// than it expects of the picture's size. Neither is damage: a chunk that the picture does not need
+// is passed over at any length up to the demo's bound on bytes besides the samples, before the
+// image data or after it, and image data whose zlib stream is flushed after each row is read.
+TEST(Pictures, PngPassesOverLongChunksAndReadsLongImageData) {
+  const host::Picture chart = host::makeChart({320, 180});
+  const Bytes whole = encoded(chart, Encoding::kPng);
+  const std::size_t afterData =
+      findChunk(whole, "IDAT").start + findChunk(whole, "IDAT").length + 4;
+  const auto withChunk = [&](std::size_t at, const char* type, std::size_t length) {
+    Bytes png = whole;
+    insertChunk(png, at, type, "Comment" + std::string(length - 7, '\0'));
+    return png;
+  };
+  const GreyPattern grey({1000, 9000});
+  Bytes flushed = pngHeaderOf(grey.picture.size, 8, 0);
+  insertChunk(flushed, flushed.size(), "IDAT", storedZlib(grey.rows, 1000 + 1));
+  insertChunk(flushed, flushed.size(), "IEND", "");
+  const struct {
+    const char* name;
+    std::function<Bytes()> png;
+    const host::Picture& picture;
+  } cases[] = {
+      {"9 MB of text before the image data",
+       [&] { return withChunk(kAfterHeader, "tEXt", 9'000'000); }, chart},
+      {"9 MB of Exif after it", [&] { return withChunk(afterData, "eXIf", 9'000'000); }, chart},
+      {"64 MiB of text after it",
+       [&] { return withChunk(afterData, "tEXt", std::size_t{1} << 26); }, chart},
+      {"9 MB of image data flushed after each row", [&] { return flushed; }, grey.picture},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-long-chunk").string();
+  for (const auto& [name, png, picture] : cases) {
+    SCOPED_TRACE(name);
+    writeStart(png(), 100, path);
+    try {
+      EXPECT_EQ(host::readPicture(path, kAnySize).bytes, picture.bytes);
+    } catch (const std::runtime_error& error) {
+      ADD_FAILURE() << error.what();
+    }
+  }
+  std::filesystem::remove(path);
+}
+
 #ifdef _WIN32
 constexpr bool kWindows = true;
 #else
