@@ -291,6 +291,16 @@ struct GreyPattern {
   Bytes rows;
 };
 
+// A PNG of this header whose zlib stream is cut into image data chunks of `chunkLength` bytes.
+Bytes pngOf(ImageSize size, int depth, int colourType, const std::string& zlib,
+            std::size_t chunkLength) {
+  Bytes png = pngHeaderOf(size, depth, colourType);
+  for (std::size_t at = 0; at < zlib.size(); at += chunkLength)
+    insertChunk(png, png.size(), "IDAT", zlib.substr(at, chunkLength));
+  insertChunk(png, png.size(), "IEND", "");
+  return png;
+}
+
 // libpng refuses a chunk of more than 8,000,000 bytes of its own accord, and image data longer
 // than it expects of the picture's size. Neither is damage: a chunk that the picture does not need
 // is passed over at any length up to the demo's bound on bytes besides the samples, before the
@@ -306,9 +316,8 @@ TEST(Pictures, PngPassesOverLongChunksAndReadsLongImageData) {
     return png;
   };
   const GreyPattern grey({1000, 9000});
-  Bytes flushed = pngHeaderOf(grey.picture.size, 8, 0);
-  insertChunk(flushed, flushed.size(), "IDAT", storedZlib(grey.rows, 1000 + 1));
-  insertChunk(flushed, flushed.size(), "IEND", "");
+  const std::string zlib = storedZlib(grey.rows, 1000 + 1);
+  const Bytes flushed = pngOf(grey.picture.size, 8, 0, zlib, zlib.size());
   const struct {
     const char* name;
     std::function<Bytes()> png;
@@ -340,10 +349,10 @@ constexpr bool kWindows = true;
 constexpr bool kWindows = false;
 #endif
 
-// No more is read than any picture of the header's size takes: 64 MiB for all but the samples,
-// and twice these at 8 bytes a pixel and a byte a row.
-TEST(Pictures, AreRefusedWhereTheFileGoesOnPastWhatTheirSizeTakes) {
-  constexpr std::size_t kMost = (std::size_t{1} << 26) + 2 * (8 * 16 + 1) * 16;
+// No more is read than the demo's bound for a picture of the header's size: 64 MiB for all but
+// the samples, and four times these at 8 bytes a pixel and a byte a row.
+TEST(Pictures, AreRefusedWhereTheFileGoesOnPastTheBoundForTheirSize) {
+  constexpr std::size_t kMost = (std::size_t{1} << 26) + 4 * (8 * 16 + 1) * 16;
   const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-long").string();
   for (const std::size_t length : {kMost, kMost + 1}) {
     Bytes png = pngHeaderOf({16, 16}, 8, 2);
@@ -351,8 +360,69 @@ TEST(Pictures, AreRefusedWhereTheFileGoesOnPastWhatTheirSizeTakes) {
     writeStart(png, 100, path);
     const std::string failure = failureOf(path);
     const std::string past = "goes on past " + std::to_string(kMost) +
-                             " bytes, more than a picture of 16 x 16 pixels takes";
+                             " bytes, the most that the demo reads for a picture of 16 x 16 pixels";
     EXPECT_EQ(failure.find(past) != std::string::npos, length > kMost) << failure;
+  }
+  std::filesystem::remove(path);
+}
+
+// libpng at its least buffer puts each 6 bytes of its zlib stream in a chunk of its own, so that a
+// 16-bit RGBA PNG takes three times its samples, here stored and flushed after each row. It is
+// read, large as it is.
+TEST(Pictures, PngInImageDataChunksOf6BytesIsRead) {
+  constexpr ImageSize kSize = {2048, 4200};  // samples of more than 64 MiB
+  host::Picture picture(kSize);
+  Bytes rows;
+  for (int y = 0; y < kSize.height; ++y) {
+    rows.push_back(0);
+    for (int x = 0; x < kSize.width; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        picture.at(x, y)[c] = static_cast<std::uint8_t>(x * 5 + y * 3 + c * 64);
+        rows.insert(rows.end(), {picture.at(x, y)[c], static_cast<std::uint8_t>(x)});
+      }
+    }
+  }
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "kelvarn-small-chunks").string();
+  writeStart(pngOf(kSize, 16, 6, storedZlib(rows, rows.size() / kSize.height), 6), 100, path);
+  try {
+    EXPECT_EQ(host::readPicture(path, kAnySize).bytes, picture.bytes);
+  } catch (const std::runtime_error& error) {
+    ADD_FAILURE() << error.what();
+  }
+  std::filesystem::remove(path);
+}
+
+// Sides near 2^31, which the demo's own check refuses, do not wrap the bounds on a file's length
+// around, whatever the check: such a file is short of what its picture takes, in the Linux build,
+// and refused as larger than it reads by the Windows build.
+TEST(Pictures, BoundsOnTheirLengthDoNotWrapAround) {
+  const struct {
+    ImageSize size;
+    int depth, colourType, channels;
+    std::size_t length;
+  } claims[] = {
+      {{0x7FFFFFFF, 0x7FFFFFFF}, 16, 6, 4, 64},
+      // Where twice the samples wrap around to 68,091,848 bytes and 64 MiB.
+      {{536879103, 2147450884}, 8, 0, 1, 68091849},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-wrap").string();
+  for (const auto& [size, depth, colourType, channels, length] : claims) {
+    SCOPED_TRACE(size.width);
+    Bytes png = pngHeaderOf(size, depth, colourType);
+    png.resize(length);
+    writeStart(png, 100, path);
+    const std::string failure = failureOf(path);
+    if (kWindows) {
+      EXPECT_NE(failure.find("larger than this build reads"), std::string::npos) << failure;
+      continue;
+    }
+    const std::string fewest = "takes at least ";
+    ASSERT_NE(failure.find(fewest), std::string::npos) << failure;
+    // The rows, inflated at most 1,032 to 1.
+    const double rows = (1 + size.width * (channels * depth / 8.0)) * size.height;
+    EXPECT_NEAR(std::stod(failure.substr(failure.find(fewest) + fewest.size())), rows / 1032,
+                rows / 1032 * 1e-6);
   }
   std::filesystem::remove(path);
 }
