@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "pictures/decoders.h"
 #include "pictures/stb_reader.h"
@@ -17,6 +18,9 @@
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
 #define STBI_FAILURE_USERMSG
+#define STBI_MALLOC(bytes) host::stbAllocate(bytes)
+#define STBI_REALLOC(memory, bytes) host::stbReallocate(memory, bytes)
+#define STBI_FREE(memory) host::stbFree(memory)
 #include <stb_image.h>
 
 namespace host {
@@ -53,8 +57,10 @@ PictureHeader header(FileStart& file) {
 Picture decodePng(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {
   walkPngChunks(bytes);
   try {
-    return decodeWithStb({stbi_load_from_memory, stbi_image_free, stbi_failure_reason}, bytes,
-                         size);
+    return decodeWithStb({stbi_load_from_memory, stbi_image_free,
+                          [] { return std::exchange(stbi__g_failure_reason, nullptr); },
+                          "stb_image names no fault in it"},
+                         bytes, size);
   } catch (const std::runtime_error& error) {
     throw std::runtime_error(std::string("its PNG data is damaged: ") + error.what());
   }

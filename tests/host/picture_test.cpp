@@ -82,6 +82,13 @@ void breakZlibStream(Bytes& png) {
   mendCrc(png, data);
 }
 
+// The first deflate block of the image data given the type that deflate reserves, 3.
+void reserveBlockType(Bytes& png) {
+  const PngChunk data = findChunk(png, "IDAT");
+  png[data.start + 2] |= 0x06;
+  mendCrc(png, data);
+}
+
 constexpr std::size_t kAfterHeader = 8 + 12 + 13;
 
 // At `at`, with the CRC of its data.
@@ -124,6 +131,7 @@ TEST(Pictures, DamagedPngsAreRefusedSayingWhatIsWrong) {
       {"cut 4 bytes short, without the end chunk's CRC", cutBy(4), "ends inside"},
       {"cut 8 bytes short, inside the end chunk's head", cutBy(8), "ends before"},
       {"cut 16 bytes short, inside the image data's CRC", cutBy(16), "ends inside"},
+      {"a deflate block of the reserved type", reserveBlockType, "damaged"},
       {"broken zlib stream", breakZlibStream, "damaged"},
       {"header length 12", headerLength(12), "IHDR chunk gives a length of 12 bytes"},
       {"header length past the end", headerLength(0x0D00000D), "gives a length of 218103821"},
@@ -183,6 +191,13 @@ Bytes withBadFrameHeader(const Bytes& jpeg) {
   return damaged;
 }
 
+// A scan that names a component which the frame has not.
+Bytes withStrayScanComponent(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  damaged[findMarker(jpeg, 0xDA) + 5] = 9;
+  return damaged;
+}
+
 struct JpegDamage {
   const char* name;
   Bytes (*apply)(const Bytes&);
@@ -191,6 +206,7 @@ struct JpegDamage {
 
 TEST(Pictures, DamagedJpegsAreRefusedSayingWhatIsWrong) {
   const JpegDamage damages[] = {
+      {"a scan of a component the frame has not", withStrayScanComponent, ""},
       {"cut before its frame header", beforeFrame, "ends before its frame header"},
       {"tables and no frame", withTablesAlone, "holds no picture"},
       {"a bad frame header", withBadFrameHeader, ""},
