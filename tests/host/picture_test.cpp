@@ -455,8 +455,9 @@ struct Claim {
 // Windows build then refuses what stb_image does not read, saying so; the rest, as in the Linux
 // build, are found cut short. stb_image keeps at most 2^30 samples of a PNG, a palette index
 // counting as four, and less than 2^31 bytes in any buffer; a picture at four channels is such a
-// buffer, at 16 bits for 16-bit RGB and at 8 bits for the rest. (Beyond, it overflows its own
-// sizes: it crashes on 16-bit grey of 16,384 x 32,768.)
+// buffer, at 16 bits for 16-bit RGB and RGBA and at 8 bits for the rest, and so are the rows as
+// inflated, each with its filter byte. (Beyond, it overflows its own sizes: it crashes on 16-bit
+// grey of 16,384 x 32,768.)
 TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
   const char* const kLarger = "is larger than this build reads";
   const Claim claims[] = {
@@ -470,6 +471,12 @@ TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
       {"16-bit grey, 2^31 bytes at 4 channels", {16384, 32768}, 16, 0, 0, kLarger},
       {"16-bit RGB, under 2^31 bytes at 4 channels", {16384, 16383}, 16, 2, 0, nullptr},
       {"16-bit RGB, 2^31 bytes at 4 channels", {16384, 16384}, 16, 2, 0, kLarger},
+      {"16-bit RGBA, 2^31 bytes at 4 channels", {16384, 16384}, 16, 6, 0, "16-bit RGB and RGBA"},
+      {"16-bit RGBA, the most pixels", {5821, 46114}, 16, 6, 0, nullptr},
+      {"16-bit RGBA, 2^31 bytes of rows with filter bytes", {5821, 46115}, 16, 6, 0, kLarger},
+      {"16-bit RGBA, rows and filter bytes of 2^31", {4132, 64964}, 16, 6, 0, "filter bytes"},
+      {"16-bit grey and alpha, under 2^31 bytes of rows", {8198, 65486}, 16, 4, 0, nullptr},
+      {"16-bit grey and alpha, 2^31 bytes of rows", {8198, 65487}, 16, 4, 0, kLarger},
       {"JPEG, under 2^31 bytes at 4 channels", {23170, 23170}, 0, 0, 0xC0, nullptr},
       {"JPEG, beyond", {23171, 23171}, 0, 0, 0xC0, kLarger},
       {"arithmetic-coded JPEG", {64, 64}, 0, 0, 0xC9, "arithmetic-coded"},
