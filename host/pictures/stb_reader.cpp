@@ -15,15 +15,17 @@ namespace {
 // Whether an allocation of stb_image's has failed since this thread's decoding started.
 thread_local bool outOfMemory = false;
 
-void* noted(void* memory) {
-  if (!memory) outOfMemory = true;
+void* noted(void* memory, std::size_t bytes) {
+  if (!memory && bytes > 0) outOfMemory = true;
   return memory;
 }
 
 }  // namespace
 
-void* stbAllocate(std::size_t bytes) { return noted(std::malloc(bytes)); }
-void* stbReallocate(void* memory, std::size_t bytes) { return noted(std::realloc(memory, bytes)); }
+void* stbAllocate(std::size_t bytes) { return noted(std::malloc(bytes), bytes); }
+void* stbReallocate(void* memory, std::size_t bytes) {
+  return noted(std::realloc(memory, bytes), bytes);
+}
 void stbFree(void* memory) { std::free(memory); }
 
 std::string largerThanStbReads(kelvarn::ImageSize size, const std::string& limit) {

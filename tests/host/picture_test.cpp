@@ -152,6 +152,24 @@ TEST(Pictures, DamagedPngsAreRefusedSayingWhatIsWrong) {
   std::filesystem::remove(path);
 }
 
+// What is said of a damaged file is its own, whatever file was refused before it.
+TEST(Pictures, PngIsRefusedForItsOwnDamage) {
+  const Bytes whole = encoded(host::makeChart({320, 180}), Encoding::kPng);
+  const auto path = [](const char* name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+  };
+  Bytes reserved = whole, broken = whole;
+  reserveBlockType(reserved);
+  breakZlibStream(broken);
+  writeStart(reserved, 100, path("kelvarn-reserved-block"));
+  writeStart(broken, 100, path("kelvarn-broken-stream"));
+  const std::string alone = failureOf(path("kelvarn-reserved-block"));
+  EXPECT_NE(failureOf(path("kelvarn-broken-stream")), "");
+  EXPECT_EQ(failureOf(path("kelvarn-reserved-block")), alone);
+  std::filesystem::remove(path("kelvarn-reserved-block"));
+  std::filesystem::remove(path("kelvarn-broken-stream"));
+}
+
 // Bytes after the end of the zlib stream are no part of the picture, in the last IDAT chunk or in
 // one of their own, when the stream before them is whole.
 TEST(Pictures, PngTakesBytesAfterItsZlibStream) {
