@@ -68,8 +68,9 @@ constexpr int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
 constexpr std::uint64_t kMostInflation = 258 * 8 / 2;
 
 // The rows, each a filter byte and its samples, inflated from one IDAT chunk, with the signature,
-// the other chunks' heads and CRCs, and zlib's own head and checksum. The rows' bytes are divided
-// in two parts, so that nothing passes 64 bits for sides up to 2^31.
+// the other chunks' heads and CRCs, and zlib's own head and checksum. Whole runs of
+// kMostInflation rows are counted apart from the rest, so that nothing passes 64 bits for sides up
+// to 2^31.
 std::uint64_t fewestBytes(const PngHeader& header) {
   constexpr std::uint64_t kFraming = 8 + 25 + 12 + 12 + 6;
   const std::uint64_t samples = std::uint64_t{1} * header.channels * header.size.width;
