@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "pictures/decoders.h"
 #include "pictures/jpeg_markers.h"
@@ -18,6 +19,9 @@
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_JPEG
 #define STBI_FAILURE_USERMSG
+#define STBI_MALLOC(bytes) host::stbAllocate(bytes)
+#define STBI_REALLOC(memory, bytes) host::stbReallocate(memory, bytes)
+#define STBI_FREE(memory) host::stbFree(memory)
 #include <stb_image.h>
 
 namespace host {
@@ -79,7 +83,10 @@ PictureHeader frameHeader(FileStart& file) {
 
 Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {
   walkMarkers(bytes);
-  return decodeWithStb({stbi_load_from_memory, stbi_image_free, stbi_failure_reason}, bytes, size);
+  return decodeWithStb(
+      {stbi_load_from_memory, stbi_image_free,
+       [] { return std::exchange(stbi__g_failure_reason, nullptr); }, "its JPEG data is damaged"},
+      bytes, size);
 }
 
 }  // namespace

@@ -68,12 +68,16 @@ constexpr int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
 constexpr std::uint64_t kMostInflation = 258 * 8 / 2;
 
 // The rows, each a filter byte and its samples, inflated from one IDAT chunk, with the signature,
-// the other chunks' heads and CRCs, and zlib's own head and checksum.
+// the other chunks' heads and CRCs, and zlib's own head and checksum. Whole runs of
+// kMostInflation rows are counted apart from the rest, so that nothing passes 64 bits for sides up
+// to 2^31.
 std::uint64_t fewestBytes(const PngHeader& header) {
   constexpr std::uint64_t kFraming = 8 + 25 + 12 + 12 + 6;
   const std::uint64_t samples = std::uint64_t{1} * header.channels * header.size.width;
   const std::uint64_t row = 1 + (samples * header.depth + 7) / 8;
-  return kFraming + row * header.size.height / kMostInflation;
+  const std::uint64_t height = header.size.height;
+  return kFraming + row * (height / kMostInflation) +
+         row * (height % kMostInflation) / kMostInflation;
 }
 
 }  // namespace
@@ -82,10 +86,15 @@ PngHeader pngHeader(FileStart& file) {
   constexpr std::size_t kHeaderLength = 13;
   const std::span<const std::uint8_t> start = file.first(kSignature.size() + 12 + kHeaderLength);
   checkSignature(start);
-  const Chunk header =
-      chunkAt(start.subspan(kSignature.size()), "the file ends before its IHDR chunk");
-  if (header.type != "IHDR" || header.data.size() != kHeaderLength)
-    throw std::runtime_error("it does not start with an IHDR chunk");
+  const std::span<const std::uint8_t> chunk = start.subspan(kSignature.size());
+  // Its length is known, so a damaged one is seen before it sends the chunk past the file's end.
+  if (chunk.size() >= 8 && bigEndian(chunk) != kHeaderLength &&
+      std::equal(chunk.begin() + 4, chunk.begin() + 8, "IHDR")) {
+    throw std::runtime_error("its IHDR chunk gives a length of " +
+                             std::to_string(bigEndian(chunk)) + " bytes, not 13");
+  }
+  const Chunk header = chunkAt(chunk, "the file ends before its IHDR chunk");
+  if (header.type != "IHDR") throw std::runtime_error("it does not start with an IHDR chunk");
   const std::uint32_t width = bigEndian(header.data), height = bigEndian(header.data.subspan(4));
   if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
     throw std::runtime_error("its IHDR chunk gives a width or height out of range");

@@ -54,6 +54,10 @@ struct Reader {
     if (!info) throw std::runtime_error("libpng cannot start");
     png_set_read_fn(png, &source, readSource);
     png_set_user_limits(png, kLongestSide, kLongestSide);
+    // None on a chunk's length either (libpng's own is 8,000,000 bytes, or the image data that it
+    // expects of the size, if more): every chunk is in the file, whose length the demo bounds,
+    // and the chunks that are not read below are passed over, not held.
+    png_set_chunk_malloc_max(png, 0);
     // Only the chunks that make the pixels are read, as stb_image did: their CRCs are checked
     // before, and a colour chunk libpng has doubts about is none of the picture's damage.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);

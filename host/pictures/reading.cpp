@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -26,11 +27,17 @@ using kelvarn::ImageSize;
 // before its first frame or image data above all.
 constexpr std::uint64_t kMostOtherBytes = std::uint64_t{1} << 26;
 
-// Nor more than twice its samples at 16 bits and four channels, and a byte for each row, which
-// no PNG encoder and no JPEG encoder comes near.
+// Nor more than four times its samples at 16 bits and four channels, and a byte for each row.
+// That is the demo's own bound, since a PNG may hold any number of empty chunks. libpng, at its
+// least buffer, puts each 6 bytes of its zlib stream in a chunk of 18 bytes: it writes up to 3.14
+// times the samples at zlib's least memory and window, and under 200 bytes a row more where it
+// flushes zlib after every row. The bound stops at a length that no file has, for sides up to
+// 2^31.
 std::uint64_t mostBytes(ImageSize size) {
-  const std::uint64_t row = 2 * (std::uint64_t{8} * size.width + 1);
-  return kMostOtherBytes + row * size.height;
+  constexpr std::uint64_t kLongest = std::numeric_limits<std::int64_t>::max();
+  const std::uint64_t row = 4 * (std::uint64_t{8} * size.width + 1);
+  const std::uint64_t height = size.height;
+  return height > (kLongest - kMostOtherBytes) / row ? kLongest : kMostOtherBytes + row * height;
 }
 
 class PictureFile final : public FileStart {
@@ -57,8 +64,8 @@ class PictureFile final : public FileStart {
       readTo(std::min(bytes_.size() + step, most + 1));
     if (bytes_.size() > most) {
       throw std::runtime_error("it goes on past " + std::to_string(most) +
-                               " bytes, more than a picture of " + sizeText(size) +
-                               " pixels takes");
+                               " bytes, the most that the demo reads for a picture of " +
+                               sizeText(size) + " pixels");
     }
     return bytes_;
   }

@@ -67,11 +67,25 @@ std::function<void(Bytes&)> wrongCrc(const char* type) {
   };
 }
 
+// The header chunk's length, under a CRC that matches its type and data as they were.
+std::function<void(Bytes&)> headerLength(std::uint32_t length) {
+  return [length](Bytes& png) {
+    for (int i = 0; i < 4; ++i) png[8 + i] = length >> (24 - 8 * i) & 0xFF;
+  };
+}
+
 // Bytes changed in the middle of the image data, under a CRC that matches them: only the zlib
 // stream can tell.
 void breakZlibStream(Bytes& png) {
   const PngChunk data = findChunk(png, "IDAT");
   for (std::size_t i = 0; i < 4; ++i) png[data.start + data.length / 2 + i] ^= 0x55;
+  mendCrc(png, data);
+}
+
+// The first deflate block of the image data given the type that deflate reserves, 3.
+void reserveBlockType(Bytes& png) {
+  const PngChunk data = findChunk(png, "IDAT");
+  png[data.start + 2] |= 0x06;
   mendCrc(png, data);
 }
 
@@ -117,7 +131,10 @@ TEST(Pictures, DamagedPngsAreRefusedSayingWhatIsWrong) {
       {"cut 4 bytes short, without the end chunk's CRC", cutBy(4), "ends inside"},
       {"cut 8 bytes short, inside the end chunk's head", cutBy(8), "ends before"},
       {"cut 16 bytes short, inside the image data's CRC", cutBy(16), "ends inside"},
+      {"a deflate block of the reserved type", reserveBlockType, "damaged"},
       {"broken zlib stream", breakZlibStream, "damaged"},
+      {"header length 12", headerLength(12), "IHDR chunk gives a length of 12 bytes"},
+      {"header length past the end", headerLength(0x0D00000D), "gives a length of 218103821"},
   };
   const Bytes whole = encoded(host::makeChart({320, 180}), Encoding::kPng);
   const std::string path =
@@ -133,6 +150,24 @@ TEST(Pictures, DamagedPngsAreRefusedSayingWhatIsWrong) {
     EXPECT_EQ(failure.find('\n'), std::string::npos) << failure;
   }
   std::filesystem::remove(path);
+}
+
+// What is said of a damaged file is its own, whatever file was refused before it.
+TEST(Pictures, PngIsRefusedForItsOwnDamage) {
+  const Bytes whole = encoded(host::makeChart({320, 180}), Encoding::kPng);
+  const auto path = [](const char* name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+  };
+  Bytes reserved = whole, broken = whole;
+  reserveBlockType(reserved);
+  breakZlibStream(broken);
+  writeStart(reserved, 100, path("kelvarn-reserved-block"));
+  writeStart(broken, 100, path("kelvarn-broken-stream"));
+  const std::string alone = failureOf(path("kelvarn-reserved-block"));
+  EXPECT_NE(failureOf(path("kelvarn-broken-stream")), "");
+  EXPECT_EQ(failureOf(path("kelvarn-reserved-block")), alone);
+  std::filesystem::remove(path("kelvarn-reserved-block"));
+  std::filesystem::remove(path("kelvarn-broken-stream"));
 }
 
 // Bytes after the end of the zlib stream are no part of the picture, in the last IDAT chunk or in
@@ -174,6 +209,13 @@ Bytes withBadFrameHeader(const Bytes& jpeg) {
   return damaged;
 }
 
+// A scan that names a component which the frame has not.
+Bytes withStrayScanComponent(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  damaged[findMarker(jpeg, 0xDA) + 5] = 9;
+  return damaged;
+}
+
 struct JpegDamage {
   const char* name;
   Bytes (*apply)(const Bytes&);
@@ -182,6 +224,7 @@ struct JpegDamage {
 
 TEST(Pictures, DamagedJpegsAreRefusedSayingWhatIsWrong) {
   const JpegDamage damages[] = {
+      {"a scan of a component the frame has not", withStrayScanComponent, ""},
       {"cut before its frame header", beforeFrame, "ends before its frame header"},
       {"tables and no frame", withTablesAlone, "holds no picture"},
       {"a bad frame header", withBadFrameHeader, ""},
@@ -239,16 +282,111 @@ Bytes jpegFrameOf(ImageSize size, std::uint8_t marker) {
           1};
 }
 
+// A zlib stream that holds `bytes` as they are, in a stored block for each `run` of them (65,535
+// at most), each followed by the empty block that a flush writes.
+std::string storedZlib(std::span<const std::uint8_t> bytes, std::size_t run) {
+  std::string stream = "\x78\x01";
+  const auto block = [&](std::size_t at, std::size_t length, bool last) {
+    stream += static_cast<char>(last);
+    for (const std::size_t half : {length, ~length}) {
+      stream += static_cast<char>(half & 0xFF);
+      stream += static_cast<char>(half >> 8 & 0xFF);
+    }
+    stream.append(bytes.begin() + at, bytes.begin() + at + length);
+  };
+  for (std::size_t at = 0; at < bytes.size(); at += run) {
+    block(at, std::min(run, bytes.size() - at), false);
+    block(at, 0, at + run >= bytes.size());
+  }
+  std::uint32_t low = 1, high = 0;
+  for (const std::uint8_t byte : bytes) {
+    low = (low + byte) % 65521;
+    high = (high + low) % 65521;
+  }
+  for (const int shift : {24, 16, 8, 0})
+    stream += static_cast<char>((high << 16 | low) >> shift & 0xFF);
+  return stream;
+}
+
+// 8-bit grey of a pattern, with its rows as a PNG stores them unfiltered.
+struct GreyPattern {
+  explicit GreyPattern(ImageSize size) : picture(size) {
+    for (int y = 0; y < size.height; ++y) {
+      rows.push_back(0);
+      for (int x = 0; x < size.width; ++x) {
+        const auto sample = static_cast<std::uint8_t>(x * 7 + y);
+        rows.push_back(sample);
+        std::fill_n(picture.at(x, y), 3, sample);
+        picture.at(x, y)[3] = 255;
+      }
+    }
+  }
+  host::Picture picture;
+  Bytes rows;
+};
+
+// A PNG of this header whose zlib stream is cut into image data chunks of `chunkLength` bytes.
+Bytes pngOf(ImageSize size, int depth, int colourType, const std::string& zlib,
+            std::size_t chunkLength) {
+  Bytes png = pngHeaderOf(size, depth, colourType);
+  for (std::size_t at = 0; at < zlib.size(); at += chunkLength)
+    insertChunk(png, png.size(), "IDAT", zlib.substr(at, chunkLength));
+  insertChunk(png, png.size(), "IEND", "");
+  return png;
+}
+
+// libpng refuses a chunk of more than 8,000,000 bytes of its own accord, and image data longer
+// than it expects of the picture's size. Neither is damage: a chunk that the picture does not need
+// is passed over at any length up to the demo's bound on bytes besides the samples, before the
+// image data or after it, and image data whose zlib stream is flushed after each row is read.
+TEST(Pictures, PngPassesOverLongChunksAndReadsLongImageData) {
+  const host::Picture chart = host::makeChart({320, 180});
+  const Bytes whole = encoded(chart, Encoding::kPng);
+  const std::size_t afterData =
+      findChunk(whole, "IDAT").start + findChunk(whole, "IDAT").length + 4;
+  const auto withChunk = [&](std::size_t at, const char* type, std::size_t length) {
+    Bytes png = whole;
+    insertChunk(png, at, type, "Comment" + std::string(length - 7, '\0'));
+    return png;
+  };
+  const GreyPattern grey({1000, 9000});
+  const std::string zlib = storedZlib(grey.rows, 1000 + 1);
+  const Bytes flushed = pngOf(grey.picture.size, 8, 0, zlib, zlib.size());
+  const struct {
+    const char* name;
+    std::function<Bytes()> png;
+    const host::Picture& picture;
+  } cases[] = {
+      {"9 MB of text before the image data",
+       [&] { return withChunk(kAfterHeader, "tEXt", 9'000'000); }, chart},
+      {"9 MB of Exif after it", [&] { return withChunk(afterData, "eXIf", 9'000'000); }, chart},
+      {"64 MiB of text after it",
+       [&] { return withChunk(afterData, "tEXt", std::size_t{1} << 26); }, chart},
+      {"9 MB of image data flushed after each row", [&] { return flushed; }, grey.picture},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-long-chunk").string();
+  for (const auto& [name, png, picture] : cases) {
+    SCOPED_TRACE(name);
+    writeStart(png(), 100, path);
+    try {
+      EXPECT_EQ(host::readPicture(path, kAnySize).bytes, picture.bytes);
+    } catch (const std::runtime_error& error) {
+      ADD_FAILURE() << error.what();
+    }
+  }
+  std::filesystem::remove(path);
+}
+
 #ifdef _WIN32
 constexpr bool kWindows = true;
 #else
 constexpr bool kWindows = false;
 #endif
 
-// No more is read than any picture of the header's size takes: 64 MiB for all but the samples,
-// and twice these at 8 bytes a pixel and a byte a row.
-TEST(Pictures, AreRefusedWhereTheFileGoesOnPastWhatTheirSizeTakes) {
-  constexpr std::size_t kMost = (std::size_t{1} << 26) + 2 * (8 * 16 + 1) * 16;
+// No more is read than the demo's bound for a picture of the header's size: 64 MiB for all but
+// the samples, and four times these at 8 bytes a pixel and a byte a row.
+TEST(Pictures, AreRefusedWhereTheFileGoesOnPastTheBoundForTheirSize) {
+  constexpr std::size_t kMost = (std::size_t{1} << 26) + 4 * (8 * 16 + 1) * 16;
   const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-long").string();
   for (const std::size_t length : {kMost, kMost + 1}) {
     Bytes png = pngHeaderOf({16, 16}, 8, 2);
@@ -256,8 +394,69 @@ TEST(Pictures, AreRefusedWhereTheFileGoesOnPastWhatTheirSizeTakes) {
     writeStart(png, 100, path);
     const std::string failure = failureOf(path);
     const std::string past = "goes on past " + std::to_string(kMost) +
-                             " bytes, more than a picture of 16 x 16 pixels takes";
+                             " bytes, the most that the demo reads for a picture of 16 x 16 pixels";
     EXPECT_EQ(failure.find(past) != std::string::npos, length > kMost) << failure;
+  }
+  std::filesystem::remove(path);
+}
+
+// libpng at its least buffer puts each 6 bytes of its zlib stream in a chunk of its own, so that a
+// 16-bit RGBA PNG takes three times its samples, here stored and flushed after each row. It is
+// read, large as it is.
+TEST(Pictures, PngInImageDataChunksOf6BytesIsRead) {
+  constexpr ImageSize kSize = {2048, 4200};  // samples of more than 64 MiB
+  host::Picture picture(kSize);
+  Bytes rows;
+  for (int y = 0; y < kSize.height; ++y) {
+    rows.push_back(0);
+    for (int x = 0; x < kSize.width; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        picture.at(x, y)[c] = static_cast<std::uint8_t>(x * 5 + y * 3 + c * 64);
+        rows.insert(rows.end(), {picture.at(x, y)[c], static_cast<std::uint8_t>(x)});
+      }
+    }
+  }
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "kelvarn-small-chunks").string();
+  writeStart(pngOf(kSize, 16, 6, storedZlib(rows, rows.size() / kSize.height), 6), 100, path);
+  try {
+    EXPECT_EQ(host::readPicture(path, kAnySize).bytes, picture.bytes);
+  } catch (const std::runtime_error& error) {
+    ADD_FAILURE() << error.what();
+  }
+  std::filesystem::remove(path);
+}
+
+// Sides near 2^31, which the demo's own check refuses, do not wrap the bounds on a file's length
+// around, whatever the check: such a file is short of what its picture takes, in the Linux build,
+// and refused as larger than it reads by the Windows build.
+TEST(Pictures, BoundsOnTheirLengthDoNotWrapAround) {
+  const struct {
+    ImageSize size;
+    int depth, colourType, channels;
+    std::size_t length;
+  } claims[] = {
+      {{0x7FFFFFFF, 0x7FFFFFFF}, 16, 6, 4, 64},
+      // Where twice the samples wrap around to 68,091,848 bytes and 64 MiB.
+      {{536879103, 2147450884}, 8, 0, 1, 68091849},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-wrap").string();
+  for (const auto& [size, depth, colourType, channels, length] : claims) {
+    SCOPED_TRACE(size.width);
+    Bytes png = pngHeaderOf(size, depth, colourType);
+    png.resize(length);
+    writeStart(png, 100, path);
+    const std::string failure = failureOf(path);
+    if (kWindows) {
+      EXPECT_NE(failure.find("larger than this build reads"), std::string::npos) << failure;
+      continue;
+    }
+    const std::string fewest = "takes at least ";
+    ASSERT_NE(failure.find(fewest), std::string::npos) << failure;
+    // The rows, inflated at most 1,032 to 1.
+    const double rows = (1 + size.width * (channels * depth / 8.0)) * size.height;
+    EXPECT_NEAR(std::stod(failure.substr(failure.find(fewest) + fewest.size())), rows / 1032,
+                rows / 1032 * 1e-6);
   }
   std::filesystem::remove(path);
 }
@@ -274,8 +473,9 @@ struct Claim {
 // Windows build then refuses what stb_image does not read, saying so; the rest, as in the Linux
 // build, are found cut short. stb_image keeps at most 2^30 samples of a PNG, a palette index
 // counting as four, and less than 2^31 bytes in any buffer; a picture at four channels is such a
-// buffer, at 16 bits for 16-bit RGB and at 8 bits for the rest. (Beyond, it overflows its own
-// sizes: it crashes on 16-bit grey of 16,384 x 32,768.)
+// buffer, at 16 bits for 16-bit RGB and RGBA and at 8 bits for the rest, and so are the rows as
+// inflated, each with its filter byte. (Beyond, it overflows its own sizes: it crashes on 16-bit
+// grey of 16,384 x 32,768.)
 TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
   const char* const kLarger = "is larger than this build reads";
   const Claim claims[] = {
@@ -289,6 +489,12 @@ TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
       {"16-bit grey, 2^31 bytes at 4 channels", {16384, 32768}, 16, 0, 0, kLarger},
       {"16-bit RGB, under 2^31 bytes at 4 channels", {16384, 16383}, 16, 2, 0, nullptr},
       {"16-bit RGB, 2^31 bytes at 4 channels", {16384, 16384}, 16, 2, 0, kLarger},
+      {"16-bit RGBA, 2^31 bytes at 4 channels", {16384, 16384}, 16, 6, 0, "16-bit RGB and RGBA"},
+      {"16-bit RGBA, the most pixels", {5821, 46114}, 16, 6, 0, nullptr},
+      {"16-bit RGBA, 2^31 bytes of rows with filter bytes", {5821, 46115}, 16, 6, 0, kLarger},
+      {"16-bit RGBA, rows and filter bytes of 2^31", {4132, 64964}, 16, 6, 0, "filter bytes"},
+      {"16-bit grey and alpha, under 2^31 bytes of rows", {8198, 65486}, 16, 4, 0, nullptr},
+      {"16-bit grey and alpha, 2^31 bytes of rows", {8198, 65487}, 16, 4, 0, kLarger},
       {"JPEG, under 2^31 bytes at 4 channels", {23170, 23170}, 0, 0, 0xC0, nullptr},
       {"JPEG, beyond", {23171, 23171}, 0, 0, 0xC0, kLarger},
       {"arithmetic-coded JPEG", {64, 64}, 0, 0, 0xC9, "arithmetic-coded"},
