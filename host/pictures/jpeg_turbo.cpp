@@ -7,9 +7,11 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "pictures/decoders.h"
+#include "pictures/jpeg_markers.h"
 
 namespace host {
 namespace {
@@ -31,13 +33,21 @@ void inksToRgba(std::span<const std::uint8_t> inks, Picture& picture) {
   }
 }
 
+// Lossless and hierarchical JPEG are named before libjpeg-turbo is asked, which reads neither.
 PictureHeader frameHeader(FileStart& file) {
   const JpegFrame frame = jpegFrame(file);
+  const JpegCoding coding = jpegCoding(frame.marker);
+  if (coding == JpegCoding::kLossless || coding == JpegCoding::kHierarchical) {
+    return {frame.size, frame.fewestBytes,
+            std::string("it is ") + nameOf(coding) +
+                ", and this build reads only baseline, extended and progressive JPEG"};
+  }
   return {frame.size, frame.fewestBytes, {}};
 }
 
 // The header was found before, by the same rule as libjpeg-turbo's.
 Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {
+  walkJpegStream(bytes);
   const Decoder decoder(tjInitDecompress(), tjDestroy);
   if (!decoder) failDecoding(tjGetErrorStr2(nullptr));
   kelvarn::ImageSize read{};

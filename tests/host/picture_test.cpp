@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -174,6 +175,68 @@ Bytes withBadFrameHeader(const Bytes& jpeg) {
   return damaged;
 }
 
+Bytes withNoComponents(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  const std::size_t frame = findMarker(jpeg, 0xC0);
+  damaged[frame + 3] = 8;  // the length's low byte
+  damaged[frame + 9] = 0;
+  damaged.erase(damaged.begin() + frame + 10, damaged.begin() + frame + 19);
+  return damaged;
+}
+
+// A 0 after 0xFF, which stuffs entropy-coded data, where a marker should be.
+template <std::uint8_t kBefore>
+Bytes withStrayStuffing(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  damaged.insert(damaged.begin() + findMarker(jpeg, kBefore), {0xFF, 0x00});
+  return damaged;
+}
+
+std::size_t segmentLength(const Bytes& jpeg, std::size_t at) {
+  return jpeg[at + 2] << 8 | jpeg[at + 3];
+}
+
+void setSegmentLength(Bytes& jpeg, std::size_t at, std::size_t length) {
+  jpeg[at + 2] = static_cast<std::uint8_t>(length >> 8);
+  jpeg[at + 3] = static_cast<std::uint8_t>(length & 0xFF);
+}
+
+// The segment of the tables after the frame header (the Huffman tables) holding a byte more
+// than its tables, and the one before it (the quantisation tables) a byte less.
+Bytes withHuffmanSegmentTooLong(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  const std::size_t at = findMarker(jpeg, 0xC4), length = segmentLength(jpeg, at);
+  damaged.insert(damaged.begin() + at + 2 + length, 0);
+  setSegmentLength(damaged, at, length + 1);
+  return damaged;
+}
+
+Bytes withQuantisationSegmentTooShort(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  const std::size_t at = findMarker(jpeg, 0xDB);
+  setSegmentLength(damaged, at, segmentLength(jpeg, at) - 1);
+  return damaged;
+}
+
+// A table of 8-bit values and a byte more, after the frame header.
+Bytes withQuantisationTableAfterFrame(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  Bytes segment = {0xFF, 0xDB, 0, 2 + 65 + 1, 0x00};
+  segment.resize(segment.size() + 64 + 1, 1);
+  damaged.insert(damaged.begin() + findMarker(jpeg, 0xC4), segment.begin(), segment.end());
+  return damaged;
+}
+
+Bytes withQuantisationPrecision2(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  damaged[findMarker(jpeg, 0xDB) + 4] |= 0x20;
+  return damaged;
+}
+
+Bytes cutInsideHuffmanTables(const Bytes& jpeg) {
+  return {jpeg.begin(), jpeg.begin() + findMarker(jpeg, 0xC4) + 100};
+}
+
 struct JpegDamage {
   const char* name;
   Bytes (*apply)(const Bytes&);
@@ -184,7 +247,18 @@ TEST(Pictures, DamagedJpegsAreRefusedSayingWhatIsWrong) {
   const JpegDamage damages[] = {
       {"cut before its frame header", beforeFrame, "ends before its frame header"},
       {"tables and no frame", withTablesAlone, "holds no picture"},
-      {"a bad frame header", withBadFrameHeader, ""},
+      {"a bad frame header", withBadFrameHeader, "does not match its 2 components"},
+      {"a frame header with no components", withNoComponents, "names no components"},
+      {"FF 00 before the frame header", withStrayStuffing<0xC0>, "stray bytes"},
+      {"FF 00 after the frame header", withStrayStuffing<0xC4>, "stray bytes"},
+      {"cut inside its tables", cutInsideHuffmanTables, "ends inside its tables"},
+      {"a Huffman table segment too long", withHuffmanSegmentTooLong, "does not match its tables"},
+      {"a quantisation table segment too short", withQuantisationSegmentTooShort,
+       "does not match its tables"},
+      {"a quantisation table segment after the frame header too long",
+       withQuantisationTableAfterFrame, "does not match its tables"},
+      {"a quantisation table of precision 2", withQuantisationPrecision2,
+       "precision other than 8 or 16 bits"},
   };
   const Bytes whole = encoded(host::makeChart({320, 180}), Encoding::kBaselineJpeg);
   const std::string path =
@@ -315,6 +389,24 @@ TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
     }
     EXPECT_EQ(seen.width, claim.size.width);
     EXPECT_EQ(seen.height, claim.size.height);
+  }
+  std::filesystem::remove(path);
+}
+
+// In both builds, before the rest of the file is read.
+TEST(Pictures, LosslessAndHierarchicalJpegsAreRefusedInTheDemosWords) {
+  const std::pair<std::uint8_t, const char*> frames[] = {
+      {0xC3, "it is lossless"},     {0xCB, "it is lossless"},     {0xC5, "it is hierarchical"},
+      {0xC6, "it is hierarchical"}, {0xCF, "it is hierarchical"}, {0xDE, "it is hierarchical"},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-coding").string();
+  for (const auto& [marker, words] : frames) {
+    SCOPED_TRACE(static_cast<int>(marker));
+    writeStart(jpegFrameOf({64, 64}, marker), 100, path);
+    EXPECT_EQ(failureOf(path), "cannot read " + path + ": " + words +
+                                   ", and this build reads only " +
+                                   (kWindows ? "Huffman-coded baseline and progressive JPEG"
+                                             : "baseline, extended and progressive JPEG"));
   }
   std::filesystem::remove(path);
 }
