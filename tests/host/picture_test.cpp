@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -21,6 +22,7 @@
 #include "checking/psnr.h"
 #include "support/common.h"
 #include "support/encoded_pictures.h"
+#include "support/flat_jpeg.h"
 
 namespace kelvarn::test {
 namespace {
@@ -274,6 +276,42 @@ TEST(Pictures, DamagedJpegsAreRefusedSayingWhatIsWrong) {
   std::filesystem::remove(path);
 }
 
+struct FlatCase {
+  const char* name;
+  FlatJpeg jpeg;
+  int red, green, blue;  // of YCbCr by the JFIF equations, or of inks stored inverted
+};
+
+// Any sampling factors of 1 to 4 whose ratios are whole, of YCbCr and of inks.
+TEST(Pictures, JpegsOfAnySamplingAreRead) {
+  const FlatCase cases[] = {
+      {"4x2, 1x1, 1x1", {{333, 251}, {{4, 2, 120}, {1, 1, 90}, {1, 1, 170}}, true}, 179, 103, 53},
+      {"3x1, 1x1, 1x1", {{333, 251}, {{3, 1, 120}, {1, 1, 90}, {1, 1, 170}}, true}, 179, 103, 53},
+      {"inks at 2x2, 1x1, 1x1, 1x1",
+       {{333, 251}, {{2, 2, 200}, {1, 1, 100}, {1, 1, 50}, {1, 1, 150}}, true},
+       118,
+       59,
+       29},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-flat").string();
+  for (const FlatCase& flat : cases) {
+    SCOPED_TRACE(flat.name);
+    writeStart(flatJpeg(flat.jpeg), 100, path);
+    try {
+      const host::Picture picture = host::readPicture(path, kAnySize);
+      long wrong = 0;
+      for (std::size_t i = 0; i < picture.bytes.size(); i += 4) {
+        const int rgba[] = {flat.red, flat.green, flat.blue, 255};
+        for (int c = 0; c < 4; ++c) wrong += std::abs(picture.bytes[i + c] - rgba[c]) > 1;
+      }
+      EXPECT_EQ(wrong, 0);
+    } catch (const std::runtime_error& error) {
+      ADD_FAILURE() << error.what();
+    }
+  }
+  std::filesystem::remove(path);
+}
+
 // Only as much of a file as its header: enough to size the picture, and to refuse it.
 Bytes pngHeaderOf(ImageSize size, int depth, int colourType) {
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
@@ -428,22 +466,52 @@ long peakMemoryOfReading(const std::string& path) {
   return usage.ru_maxrss * 1024L;
 }
 
-// Memory grows with the rows that are decoded, not with the size that the header claims: a small
-// damaged file that claims a large picture is refused in little memory.
-TEST(Pictures, TakeMemoryForTheRowsThatAreDecoded) {
+Bytes smallDamagedPng() {
   Bytes png = pngHeaderOf({30000, 30000}, 1, 0);  // 1-bit grey, 3.6 GB in 'rgba'
   std::string data(112000, 0);  // a zlib head, and random bytes that deflate finds wrong soon
   Random(5).fill(data, 0, 255);
   data.replace(0, 2, "\x78\x01");
   insertChunk(png, png.size(), "IDAT", data);
   insertChunk(png, png.size(), "IEND", "");
+  return png;
+}
+
+// The chart's JPEG, claiming 20,000 x 20,000 pixels (1.6 GB in 'rgba') and padded with zeros up
+// to a length that such a picture can have, then ended. The zeros decode as blocks, a few hundred
+// rows of them, until the end marker cuts the data short.
+template <Encoding kEncoding>
+Bytes smallPaddedJpeg() {
+  const ImageSize size = {20000, 20000};
+  Bytes jpeg = claimingSize(encoded(host::makeChart({320, 180}), kEncoding), size);
+  jpeg.resize(jpeg.size() - 2 + std::size_t{4} * size.width * size.height / 64 / 8);
+  jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+  return jpeg;
+}
+
+struct SmallDamagedFile {
+  const char* name;
+  Bytes (*bytes)();
+  const char* reason;  // a word of what the line says is wrong
+};
+
+// Memory grows with the rows that are decoded, not with the size that the header claims: a small
+// damaged file that claims a large picture is refused in little memory.
+TEST(Pictures, TakeMemoryForTheRowsThatAreDecoded) {
+  const SmallDamagedFile files[] = {
+      {"PNG", smallDamagedPng, "damaged"},
+      {"JPEG", smallPaddedJpeg<Encoding::kBaselineJpeg>, "Corrupt JPEG data"},
+      {"CMYK JPEG", smallPaddedJpeg<Encoding::kCmykJpeg>, "Corrupt JPEG data"},
+  };
   const std::string path =
       (std::filesystem::temp_directory_path() / "kelvarn-small-damaged").string();
-  writeStart(png, 100, path);
-  EXPECT_NE(failureOf(path).find("damaged"), std::string::npos) << failureOf(path);
-  const long peak = peakMemoryOfReading(path);
-  EXPECT_GT(peak, 0);
-  EXPECT_LT(peak, 400'000'000);
+  for (const SmallDamagedFile& file : files) {
+    SCOPED_TRACE(file.name);
+    writeStart(file.bytes(), 100, path);
+    EXPECT_NE(failureOf(path).find(file.reason), std::string::npos) << failureOf(path);
+    const long peak = peakMemoryOfReading(path);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 400'000'000);
+  }
   std::filesystem::remove(path);
 }
 #endif
