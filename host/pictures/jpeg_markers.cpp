@@ -8,6 +8,7 @@
 // each, 1 to 4) and its quantisation table.
 #include "pictures/jpeg_markers.h"
 
+#include <algorithm>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -74,15 +75,31 @@ bool holdsTables(std::uint8_t marker) {
   return marker == kQuantisationTables || marker == kHuffmanTables;
 }
 
-// Huffman coding (SOF0 to SOF3) gives each block of 8 x 8 samples a code of a bit at least, for
-// its DC, and the most finely sampled component has a block for every 8 x 8 pixels. Arithmetic
-// coding can take less, and hierarchical frames may be smaller than the picture, so they are given
-// no least.
-std::uint64_t fewestBytes(kelvarn::ImageSize size, std::uint8_t marker) {
+// Huffman coding (SOF0 to SOF3) gives each block of 8 x 8 samples of each component a code of a
+// bit at least, for its DC, in the first scan that holds the component's DC. A component whose
+// sampling factors are H and V of the largest, Hmax and Vmax, has ceil(width x H / Hmax) x
+// ceil(height x V / Vmax) samples, in whole blocks; a scan that holds it alone codes just these,
+// and one that interleaves it with others codes these and more, to fill whole MCUs. Arithmetic
+// coding can take less, and hierarchical frames may be smaller than the picture, so they are
+// given no least.
+std::uint64_t fewestBytes(kelvarn::ImageSize size, std::uint8_t marker,
+                          std::span<const std::uint8_t> components) {
   if (marker > 0xC3) return 0;
-  const std::uint64_t blocks =
-      static_cast<std::uint64_t>((size.width + 7) / 8) * ((size.height + 7) / 8);
-  return blocks / 8;
+  std::uint64_t widest = 1, tallest = 1;
+  for (std::size_t at = 1; at < components.size(); at += 3) {
+    widest = std::max<std::uint64_t>(widest, components[at] >> 4);
+    tallest = std::max<std::uint64_t>(tallest, components[at] & 0x0F);
+  }
+  const auto blocks = [](std::uint64_t side, std::uint64_t factor, std::uint64_t most) {
+    const std::uint64_t samples = (side * factor + most - 1) / most;
+    return (samples + 7) / 8;
+  };
+  std::uint64_t total = 0;
+  for (std::size_t at = 1; at < components.size(); at += 3) {
+    total += blocks(size.width, components[at] >> 4, widest) *
+             blocks(size.height, components[at] & 0x0F, tallest);
+  }
+  return total / 8;
 }
 
 JpegFrame frameOf(std::uint8_t marker, std::span<const std::uint8_t> data) {
@@ -100,7 +117,7 @@ JpegFrame frameOf(std::uint8_t marker, std::span<const std::uint8_t> data) {
     if (across < 1 || across > 4 || down < 1 || down > 4)
       throw std::runtime_error("its frame header gives a sampling factor out of 1 to 4");
   }
-  return {size, marker, fewestBytes(size, marker)};
+  return {size, marker, fewestBytes(size, marker, components)};
 }
 
 // From the start of a scan's entropy-coded data to the next marker, past stuffed zeros and

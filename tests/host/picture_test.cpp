@@ -282,8 +282,12 @@ struct FlatCase {
   int red, green, blue;  // of YCbCr by the JFIF equations, or of inks stored inverted
 };
 
-// Any sampling factors of 1 to 4 whose ratios are whole, of YCbCr and of inks.
-TEST(Pictures, JpegsOfAnySamplingAreRead) {
+// Any sampling factors of 1 to 4 whose ratios are whole, of YCbCr and of inks; and Huffman-coded
+// files whose blocks take a bit each, with MCUs that fill in blocks past the picture's edge or
+// with each component in scans of its own. In 4x1, 1x4, 1x1 only 9 blocks in 16 are the first
+// component's.
+TEST(Pictures, JpegsOfAnySamplingAndAsShortAsTheirBlocksAllowAreRead) {
+  const std::vector<FlatComponent> wideTall = {{4, 1, 128}, {1, 4, 128}, {1, 1, 128}};
   const FlatCase cases[] = {
       {"4x2, 1x1, 1x1", {{333, 251}, {{4, 2, 120}, {1, 1, 90}, {1, 1, 170}}, true}, 179, 103, 53},
       {"3x1, 1x1, 1x1", {{333, 251}, {{3, 1, 120}, {1, 1, 90}, {1, 1, 170}}, true}, 179, 103, 53},
@@ -292,6 +296,10 @@ TEST(Pictures, JpegsOfAnySamplingAreRead) {
        118,
        59,
        29},
+      {"4x1, 1x4, 1x1, whole MCUs", {{4096, 4096}, wideTall, true}, 128, 128, 128},
+      {"4x1, 1x4, 1x1, MCUs past the edge", {{4065, 4065}, wideTall, true}, 128, 128, 128},
+      {"4x1, 1x4, 1x1, a scan for each", {{4065, 4065}, wideTall, false}, 128, 128, 128},
+      {"grey, 1x1", {{4001, 3999}, {{1, 1, 60}}, false}, 60, 60, 60},
   };
   const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-flat").string();
   for (const FlatCase& flat : cases) {
