@@ -2,14 +2,21 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace host {
 
-constexpr std::uint8_t kStartOfImage = 0xD8, kEndOfImage = 0xD9, kStartOfScan = 0xDA;
+// The coding that a frame's marker names, or the DHP marker that starts a hierarchical stream:
+// Huffman-coded baseline, extended or progressive, arithmetic-coded extended or progressive,
+// lossless, or hierarchical.
+enum class JpegCoding { kHuffman, kArithmetic, kLossless, kHierarchical };
+JpegCoding jpegCoding(std::uint8_t marker);
+// "Huffman-coded", "arithmetic-coded", "lossless" or "hierarchical".
+const char* nameOf(JpegCoding coding);
 
-bool isRestart(std::uint8_t marker);
-
-// Markers with no length and no data after them.
-bool standsAlone(std::uint8_t marker);
+// Refuses a stream that stops before its end-of-image marker, that holds stray bytes where a
+// segment should start, or any of whose quantisation or Huffman table segments is not exactly
+// whole tables.
+void walkJpegStream(std::span<const std::uint8_t> bytes);
 
 }  // namespace host

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -20,6 +22,7 @@
 #include "checking/psnr.h"
 #include "support/common.h"
 #include "support/encoded_pictures.h"
+#include "support/flat_jpeg.h"
 
 namespace kelvarn::test {
 namespace {
@@ -216,6 +219,68 @@ Bytes withStrayScanComponent(const Bytes& jpeg) {
   return damaged;
 }
 
+Bytes withNoComponents(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  const std::size_t frame = findMarker(jpeg, 0xC0);
+  damaged[frame + 3] = 8;  // the length's low byte
+  damaged[frame + 9] = 0;
+  damaged.erase(damaged.begin() + frame + 10, damaged.begin() + frame + 19);
+  return damaged;
+}
+
+// A 0 after 0xFF, which stuffs entropy-coded data, where a marker should be.
+template <std::uint8_t kBefore>
+Bytes withStrayStuffing(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  damaged.insert(damaged.begin() + findMarker(jpeg, kBefore), {0xFF, 0x00});
+  return damaged;
+}
+
+std::size_t segmentLength(const Bytes& jpeg, std::size_t at) {
+  return jpeg[at + 2] << 8 | jpeg[at + 3];
+}
+
+void setSegmentLength(Bytes& jpeg, std::size_t at, std::size_t length) {
+  jpeg[at + 2] = static_cast<std::uint8_t>(length >> 8);
+  jpeg[at + 3] = static_cast<std::uint8_t>(length & 0xFF);
+}
+
+// The segment of the tables after the frame header (the Huffman tables) holding a byte more
+// than its tables, and the one before it (the quantisation tables) a byte less.
+Bytes withHuffmanSegmentTooLong(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  const std::size_t at = findMarker(jpeg, 0xC4), length = segmentLength(jpeg, at);
+  damaged.insert(damaged.begin() + at + 2 + length, 0);
+  setSegmentLength(damaged, at, length + 1);
+  return damaged;
+}
+
+Bytes withQuantisationSegmentTooShort(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  const std::size_t at = findMarker(jpeg, 0xDB);
+  setSegmentLength(damaged, at, segmentLength(jpeg, at) - 1);
+  return damaged;
+}
+
+// A table of 8-bit values and a byte more, after the frame header.
+Bytes withQuantisationTableAfterFrame(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  Bytes segment = {0xFF, 0xDB, 0, 2 + 65 + 1, 0x00};
+  segment.resize(segment.size() + 64 + 1, 1);
+  damaged.insert(damaged.begin() + findMarker(jpeg, 0xC4), segment.begin(), segment.end());
+  return damaged;
+}
+
+Bytes withQuantisationPrecision2(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  damaged[findMarker(jpeg, 0xDB) + 4] |= 0x20;
+  return damaged;
+}
+
+Bytes cutInsideHuffmanTables(const Bytes& jpeg) {
+  return {jpeg.begin(), jpeg.begin() + findMarker(jpeg, 0xC4) + 100};
+}
+
 struct JpegDamage {
   const char* name;
   Bytes (*apply)(const Bytes&);
@@ -227,7 +292,18 @@ TEST(Pictures, DamagedJpegsAreRefusedSayingWhatIsWrong) {
       {"a scan of a component the frame has not", withStrayScanComponent, ""},
       {"cut before its frame header", beforeFrame, "ends before its frame header"},
       {"tables and no frame", withTablesAlone, "holds no picture"},
-      {"a bad frame header", withBadFrameHeader, ""},
+      {"a bad frame header", withBadFrameHeader, "does not match its 2 components"},
+      {"a frame header with no components", withNoComponents, "names no components"},
+      {"FF 00 before the frame header", withStrayStuffing<0xC0>, "stray bytes"},
+      {"FF 00 after the frame header", withStrayStuffing<0xC4>, "stray bytes"},
+      {"cut inside its tables", cutInsideHuffmanTables, "ends inside its tables"},
+      {"a Huffman table segment too long", withHuffmanSegmentTooLong, "does not match its tables"},
+      {"a quantisation table segment too short", withQuantisationSegmentTooShort,
+       "does not match its tables"},
+      {"a quantisation table segment after the frame header too long",
+       withQuantisationTableAfterFrame, "does not match its tables"},
+      {"a quantisation table of precision 2", withQuantisationPrecision2,
+       "precision other than 8 or 16 bits"},
   };
   const Bytes whole = encoded(host::makeChart({320, 180}), Encoding::kBaselineJpeg);
   const std::string path =
@@ -239,6 +315,50 @@ TEST(Pictures, DamagedJpegsAreRefusedSayingWhatIsWrong) {
     EXPECT_EQ(failure.find("cannot read " + path + ": "), 0u) << failure;
     EXPECT_NE(failure.find(damage.reason), std::string::npos) << failure;
     EXPECT_EQ(failure.find("PNG"), std::string::npos) << failure;
+  }
+  std::filesystem::remove(path);
+}
+
+struct FlatCase {
+  const char* name;
+  FlatJpeg jpeg;
+  int red, green, blue;  // of YCbCr by the JFIF equations, or of inks stored inverted
+};
+
+// Any sampling factors of 1 to 4 whose ratios are whole, of YCbCr and of inks; and Huffman-coded
+// files whose blocks take a bit each, with MCUs that fill in blocks past the picture's edge or
+// with each component in scans of its own. In 4x1, 1x4, 1x1 only 9 blocks in 16 are the first
+// component's.
+TEST(Pictures, JpegsOfAnySamplingAndAsShortAsTheirBlocksAllowAreRead) {
+  const std::vector<FlatComponent> wideTall = {{4, 1, 128}, {1, 4, 128}, {1, 1, 128}};
+  const FlatCase cases[] = {
+      {"4x2, 1x1, 1x1", {{333, 251}, {{4, 2, 120}, {1, 1, 90}, {1, 1, 170}}, true}, 179, 103, 53},
+      {"3x1, 1x1, 1x1", {{333, 251}, {{3, 1, 120}, {1, 1, 90}, {1, 1, 170}}, true}, 179, 103, 53},
+      {"inks at 2x2, 1x1, 1x1, 1x1",
+       {{333, 251}, {{2, 2, 200}, {1, 1, 100}, {1, 1, 50}, {1, 1, 150}}, true},
+       118,
+       59,
+       29},
+      {"4x1, 1x4, 1x1, whole MCUs", {{4096, 4096}, wideTall, true}, 128, 128, 128},
+      {"4x1, 1x4, 1x1, MCUs past the edge", {{4065, 4065}, wideTall, true}, 128, 128, 128},
+      {"4x1, 1x4, 1x1, a scan for each", {{4065, 4065}, wideTall, false}, 128, 128, 128},
+      {"grey, 1x1", {{4001, 3999}, {{1, 1, 60}}, false}, 60, 60, 60},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-flat").string();
+  for (const FlatCase& flat : cases) {
+    SCOPED_TRACE(flat.name);
+    writeStart(flatJpeg(flat.jpeg), 100, path);
+    try {
+      const host::Picture picture = host::readPicture(path, kAnySize);
+      long wrong = 0;
+      for (std::size_t i = 0; i < picture.bytes.size(); i += 4) {
+        const int rgba[] = {flat.red, flat.green, flat.blue, 255};
+        for (int c = 0; c < 4; ++c) wrong += std::abs(picture.bytes[i + c] - rgba[c]) > 1;
+      }
+      EXPECT_EQ(wrong, 0);
+    } catch (const std::runtime_error& error) {
+      ADD_FAILURE() << error.what();
+    }
   }
   std::filesystem::remove(path);
 }
@@ -525,6 +645,24 @@ TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
   std::filesystem::remove(path);
 }
 
+// In both builds, before the rest of the file is read.
+TEST(Pictures, LosslessAndHierarchicalJpegsAreRefusedInTheDemosWords) {
+  const std::pair<std::uint8_t, const char*> frames[] = {
+      {0xC3, "it is lossless"},     {0xCB, "it is lossless"},     {0xC5, "it is hierarchical"},
+      {0xC6, "it is hierarchical"}, {0xCF, "it is hierarchical"}, {0xDE, "it is hierarchical"},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-coding").string();
+  for (const auto& [marker, words] : frames) {
+    SCOPED_TRACE(static_cast<int>(marker));
+    writeStart(jpegFrameOf({64, 64}, marker), 100, path);
+    EXPECT_EQ(failureOf(path), "cannot read " + path + ": " + words +
+                                   ", and this build reads only " +
+                                   (kWindows ? "Huffman-coded baseline and progressive JPEG"
+                                             : "baseline, extended and progressive JPEG"));
+  }
+  std::filesystem::remove(path);
+}
+
 #ifndef _WIN32
 // The most memory, in bytes, that reading the file at `path` takes, in a process of its own.
 long peakMemoryOfReading(const std::string& path) {
@@ -542,23 +680,54 @@ long peakMemoryOfReading(const std::string& path) {
   return usage.ru_maxrss * 1024L;
 }
 
-// Memory grows with the rows that are decoded, not with the size that the header claims: a small
-// damaged file that claims a large picture is refused in little memory.
-TEST(Pictures, TakeMemoryForTheRowsThatAreDecoded) {
+Bytes smallDamagedPng() {
   Bytes png = pngHeaderOf({30000, 30000}, 1, 0);  // 1-bit grey, 3.6 GB in 'rgba'
   std::string data(112000, 0);  // a zlib head, and random bytes that deflate finds wrong soon
   Random(5).fill(data, 0, 255);
   data.replace(0, 2, "\x78\x01");
   insertChunk(png, png.size(), "IDAT", data);
   insertChunk(png, png.size(), "IEND", "");
+  return png;
+}
+
+// The chart's JPEG, claiming 20,000 x 20,000 pixels (1.6 GB in 'rgba') and padded with zeros up
+// to a length that such a picture can have, then ended. The zeros decode as blocks, a few hundred
+// rows of them, until the end marker cuts the data short.
+template <Encoding kEncoding>
+Bytes smallPaddedJpeg() {
+  const ImageSize size = {20000, 20000};
+  Bytes jpeg = claimingSize(encoded(host::makeChart({320, 180}), kEncoding), size);
+  jpeg.resize(jpeg.size() - 2 + std::size_t{4} * size.width * size.height / 64 / 8);
+  jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+  return jpeg;
+}
+
+struct SmallDamagedFile {
+  const char* name;
+  Bytes (*bytes)();
+  const char* reason;  // a word of what the line says is wrong
+  long claimedSide;    // of the square picture that its header claims
+};
+
+// Memory grows with the rows that are decoded, not with the size that the header claims: a small
+// damaged file that claims a large picture is refused in little memory.
+TEST(Pictures, TakeMemoryForTheRowsThatAreDecoded) {
+  const SmallDamagedFile files[] = {
+      {"PNG", smallDamagedPng, "damaged", 30000},
+      {"JPEG", smallPaddedJpeg<Encoding::kBaselineJpeg>, "Corrupt JPEG data", 20000},
+      {"CMYK JPEG", smallPaddedJpeg<Encoding::kCmykJpeg>, "Corrupt JPEG data", 20000},
+  };
   const std::string path =
       (std::filesystem::temp_directory_path() / "kelvarn-small-damaged").string();
-  writeStart(png, 100, path);
-  EXPECT_NE(failureOf(path).find("damaged"), std::string::npos) << failureOf(path);
-  // A sanitizer's shadow of the picture takes an eighth of it.
-  const long peak = peakMemoryOfReading(path);
-  EXPECT_GT(peak, 0);
-  EXPECT_LT(peak, 30000L * 30000 * 4 / 4);
+  for (const SmallDamagedFile& file : files) {
+    SCOPED_TRACE(file.name);
+    writeStart(file.bytes(), 100, path);
+    EXPECT_NE(failureOf(path).find(file.reason), std::string::npos) << failureOf(path);
+    // A quarter of the claimed picture in 'rgba': a sanitizer's shadow of it takes an eighth.
+    const long peak = peakMemoryOfReading(path);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, file.claimedSide * file.claimedSide * 4 / 4);
+  }
   std::filesystem::remove(path);
 }
 #endif

@@ -1,0 +1,122 @@
+// libjpeg-turbo decodes JPEG through libjpeg's own interface, which reads every sampling whose
+// ratios are whole. It reports a stream whose data is corrupt as a warning and makes up the rest
+// of the picture; the first warning is taken as an error instead. Rows are decoded straight into
+// the picture, so memory grows with the rows decoded.
+//
+// It gives a CMYK or YCCK picture only as the stored ink values. As print software writes them,
+// they are inverted, 255 being no ink, so red is cyan times black over 255, and so on; they are
+// decoded a row at a time and turned into the picture's row.
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// After <cstdio>: it names FILE and size_t without declaring them.
+#include <jpeglib.h>
+
+#include "pictures/decoders.h"
+#include "pictures/jpeg_markers.h"
+
+namespace host {
+namespace {
+
+// libjpeg reports an error by calling error_exit, which must not return: it leaves by longjmp
+// back to the start of the decoding, with libjpeg's words for what went wrong.
+struct Errors {
+  jpeg_error_mgr manager;
+  std::jmp_buf start;
+  char report[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void leave(j_common_ptr jpeg) {
+  Errors& errors = *reinterpret_cast<Errors*>(jpeg->err);
+  jpeg->err->format_message(jpeg, errors.report);
+  std::longjmp(errors.start, 1);
+}
+
+// Level -1 is a warning; the others are traces.
+void stopAtWarning(j_common_ptr jpeg, int level) {
+  if (level < 0) leave(jpeg);
+}
+
+void inksToRgba(const std::uint8_t* inks, std::uint8_t* rgba, int width) {
+  for (int x = 0; x < 4 * width; x += 4) {
+    for (int c = 0; c < 3; ++c) rgba[x + c] = (inks[x + c] * inks[x + 3] + 127) / 255;
+    rgba[x + 3] = 255;
+  }
+}
+
+class Decompressor {
+ public:
+  Decompressor() {
+    jpeg_.err = jpeg_std_error(&errors_.manager);
+    errors_.manager.error_exit = leave;
+    errors_.manager.emit_message = stopAtWarning;
+  }
+  ~Decompressor() { jpeg_destroy_decompress(&jpeg_); }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+
+  // Into the rows of a picture of `size`, through a row of `inks` for CMYK and YCCK; gives what
+  // went wrong, or nothing. Since an error leaves by longjmp, nothing here has a destructor.
+  const char* decode(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size,
+                     std::uint8_t** rows, std::uint8_t* inks) {
+    if (setjmp(errors_.start)) return errors_.report;
+    jpeg_create_decompress(&jpeg_);
+    jpeg_mem_src(&jpeg_, bytes.data(), bytes.size());
+    jpeg_read_header(&jpeg_, TRUE);
+    if (jpeg_.image_width != static_cast<JDIMENSION>(size.width) ||
+        jpeg_.image_height != static_cast<JDIMENSION>(size.height)) {
+      return "its frame header is damaged";
+    }
+    const bool inked = jpeg_.jpeg_color_space == JCS_CMYK || jpeg_.jpeg_color_space == JCS_YCCK;
+    jpeg_.out_color_space = inked ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_start_decompress(&jpeg_);
+    while (jpeg_.output_scanline < jpeg_.output_height) {
+      const JDIMENSION y = jpeg_.output_scanline;
+      if (inked) {
+        jpeg_read_scanlines(&jpeg_, &inks, 1);
+        inksToRgba(inks, rows[y], size.width);
+      } else {
+        jpeg_read_scanlines(&jpeg_, rows + y, jpeg_.output_height - y);
+      }
+    }
+    jpeg_finish_decompress(&jpeg_);
+    return nullptr;
+  }
+
+ private:
+  jpeg_decompress_struct jpeg_{};
+  Errors errors_{};
+};
+
+// Lossless and hierarchical JPEG are named before libjpeg-turbo is asked, which reads neither.
+PictureHeader frameHeader(FileStart& file) {
+  const JpegFrame frame = jpegFrame(file);
+  const JpegCoding coding = jpegCoding(frame.marker);
+  if (coding == JpegCoding::kLossless || coding == JpegCoding::kHierarchical) {
+    return {frame.size, frame.fewestBytes,
+            std::string("it is ") + nameOf(coding) +
+                ", and this build reads only baseline, extended and progressive JPEG"};
+  }
+  return {frame.size, frame.fewestBytes, {}};
+}
+
+// The header was found before, by the same rule as libjpeg's.
+Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {
+  walkJpegStream(bytes);
+  Picture picture(size);
+  std::vector<std::uint8_t*> rows(size.height);
+  for (int y = 0; y < size.height; ++y) rows[y] = picture.at(0, y);
+  std::vector<std::uint8_t> inks(std::size_t{4} * size.width);
+  Decompressor decompressor;
+  if (const char* report = decompressor.decode(bytes, size, rows.data(), inks.data()))
+    failDecoding(report);
+  return picture;
+}
+
+}  // namespace
+
+const PictureReader kJpegReader = {kJpegStart, frameHeader, decodeJpeg};
+
+}  // namespace host
