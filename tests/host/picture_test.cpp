@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -664,20 +665,36 @@ TEST(Pictures, LosslessAndHierarchicalJpegsAreRefusedInTheDemosWords) {
 }
 
 #ifndef _WIN32
-// The most memory, in bytes, that reading the file at `path` takes, in a process of its own.
+// The memory, in bytes, that this process has in use.
+long memoryInUse() {
+  long pages = 0, resident = -1;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// The most memory, in bytes, that reading the file at `path` adds to what this process has in
+// use, in a process of its own that starts with a copy of that.
 long peakMemoryOfReading(const std::string& path) {
+  int channel[2];
+  if (pipe(channel) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
+    const long before = memoryInUse();
     try {
       host::readPicture(path, kAnySize);
     } catch (...) {
     }
-    _exit(0);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long added = before < 0 ? -1 : usage.ru_maxrss * 1024L - before;
+    _exit(write(channel[1], &added, sizeof added) == sizeof added ? 0 : 1);
   }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
-  return usage.ru_maxrss * 1024L;
+  close(channel[1]);
+  long added = -1;
+  if (child < 0 || read(channel[0], &added, sizeof added) != sizeof added) added = -1;
+  close(channel[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return added;
 }
 
 Bytes smallDamagedPng() {
@@ -725,7 +742,7 @@ TEST(Pictures, TakeMemoryForTheRowsThatAreDecoded) {
     EXPECT_NE(failureOf(path).find(file.reason), std::string::npos) << failureOf(path);
     // A quarter of the claimed picture in 'rgba': a sanitizer's shadow of it takes an eighth.
     const long peak = peakMemoryOfReading(path);
-    EXPECT_GT(peak, 0);
+    EXPECT_GE(peak, 0);
     EXPECT_LT(peak, file.claimedSide * file.claimedSide * 4 / 4);
   }
   std::filesystem::remove(path);
