@@ -3,9 +3,11 @@
 #include <cpuid.h>
 
 #include <cwctype>
+#include <filesystem>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "system/file_names.h"
 
@@ -26,9 +28,13 @@ bool processorIsSuitable() {
 }
 
 #ifdef _WIN32
-// The name as given, so that one without a folder is searched for as Windows does.
+// The name as given, so that one without a folder is searched for as Windows does. LoadLibraryW
+// adds ".dll" to a name without an extension, but not to one that ends in a dot, which names the
+// same file.
 void* openLibrary(const std::string& name) {
-  return LoadLibraryW(pathOf(name).make_preferred().c_str());
+  std::filesystem::path path = pathOf(name).make_preferred();
+  if (!path.has_extension()) path += L".";
+  return LoadLibraryW(path.c_str());
 }
 
 void* entryPoint(void* library, const char* name) {
@@ -36,8 +42,8 @@ void* entryPoint(void* library, const char* name) {
 }
 
 // Some of the system's messages have an insert %1 for the module, which FormatMessage cannot fill
-// from a message of its own; it is filled here with the name.
-std::string loaderError(const std::string& name) {
+// from a message of its own. The line names the module already, so it is filled with "it".
+std::string loaderError(const std::string&) {
   const DWORD error = GetLastError();
   wchar_t text[512];
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -45,10 +51,8 @@ std::string loaderError(const std::string& name) {
   while (length > 0 && std::iswspace(text[length - 1])) --length;
   if (length == 0) return "error " + std::to_string(error);
   std::string message = wtf8Of(std::u16string(text, text + length));
-  for (std::size_t at = message.find("%1"); at != message.npos;
-       at = message.find("%1", at + name.size())) {
-    message.replace(at, 2, name);
-  }
+  for (std::size_t at = message.find("%1"); at != message.npos; at = message.find("%1", at))
+    message.replace(at, 2, "it");
   return message;
 }
 #else
@@ -58,9 +62,13 @@ void* openLibrary(const std::string& name) {
 
 void* entryPoint(void* library, const char* name) { return dlsym(library, name); }
 
-std::string loaderError(const std::string&) {
+// dlerror begins with the name, which the line gives already.
+std::string loaderError(const std::string& name) {
   const char* const error = dlerror();
-  return error != nullptr ? error : "no reason given";
+  if (error == nullptr) return "no reason given";
+  const std::string_view words = error;
+  const std::string start = name + ": ";
+  return std::string(words.starts_with(start) ? words.substr(start.size()) : words);
 }
 #endif
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "decoding/library.h"
 #include "pictures/picture.h"
 #include "system/file_names.h"
 
@@ -72,6 +73,21 @@ TEST(FileErrors, AreSaidInPlainWordsAfterTheName) {
               refusal.writing.empty() ? "" : "cannot write " + name + ": " + refusal.writing);
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "missing.png"));
+  std::filesystem::remove_all(folder);
+}
+
+// The loader's own words name the library too, as "NAME: invalid ELF header" or "Bad EXE format
+// for %1".
+TEST(FileErrors, NameALibraryOnce) {
+  const std::filesystem::path folder = freshFolder("kelvarn-library-errors");
+  std::ofstream(folder / "not-a-library.dll") << "text";
+  for (const char* file : {"not-a-library.dll", "missing.dll"}) {
+    const std::string name = host::nameOf(folder / file);
+    const std::string failure = failureOf([&] { host::loadKelvarn(name); });
+    EXPECT_EQ(failure.find("cannot load the Kelvarn library " + name + ": "), 0u) << failure;
+    EXPECT_EQ(failure.rfind(name), failure.find(name)) << failure;
+    EXPECT_EQ(failure.find('%'), failure.npos) << failure;
+  }
   std::filesystem::remove_all(folder);
 }
 
