@@ -68,9 +68,9 @@ void decodeAndWrite(const KelvarnServices& library, const Options& options, Subj
   const ImageSize size = finalSize(frame, options);
 
   FrameDecoder decoder(library, frame, options.decode);
-  std::printf("Kelvarn %s: %d x %d, layout %d, scale %d, %d threads\n", library.simdLevelName(),
+  std::printf("Kelvarn %s: %d x %d, layout %d, scale %d, %d thread%s\n", library.simdLevelName(),
               source.size.width, source.size.height, options.encode.layout, options.decode.scale,
-              threads);
+              threads, threads == 1 ? "" : "s");
   timed("tables", true, [&] { decoder.prepareTables(); });
   timed("tiles", true, [&] { decoder.decodeTiles(); });
   timed("borders", true, [&] { decoder.extendPlanes(); });
