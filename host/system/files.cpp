@@ -45,9 +45,9 @@ void closeFile(int file) { _close(file); }
 constexpr bool kReadsDevices = false;
 
 // Windows keeps these names for its devices in every folder, in any case, and before any
-// extension or spaces: "nul.png" and "Com1 .tar.png" are devices. Some of them, such as a printer
-// port that is not there, cannot be opened to be looked at, and the console, opened to be
-// written, cannot be told from a file.
+// extension or spaces: "nul.png" and "Com1 .tar.png" are devices. They are known by name, as some
+// cannot even be opened to be looked at, and would be refused for a reason that misleads: "there
+// is no such file" for a printer port that is not there.
 bool namesDevice(const std::filesystem::path& path) {
   std::wstring name = path.filename().wstring();
   name.erase(std::min(name.find(L'.'), name.size()));
@@ -171,6 +171,7 @@ void OpenFile::write(const void* bytes, std::size_t count) {
   while (count > 0) {
     const long written = writeFile(file_, next, count);
     if (written < 0 && errno == EINTR) continue;
+    // A write that takes nothing would be tried for ever.
     if (written <= 0) throw std::runtime_error(wordsOf(written < 0 ? errno : ENOSPC));
     next += written;
     count -= static_cast<std::size_t>(written);
