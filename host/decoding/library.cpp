@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "system/file_names.h"
+#include "system/files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -74,11 +75,21 @@ std::string loaderError(const std::string& name) {
 
 }  // namespace
 
+// The loader opens and reads the file as it comes, and would wait for ever on a pipe, so a file
+// named with its folder is looked at first. One without is searched for by the loader.
 const kelvarn::KelvarnServices& loadKelvarn(const std::string& name) {
-  void* const library = openLibrary(name);
-  if (library == nullptr) {
-    throw std::runtime_error("cannot load the Kelvarn library " + name + ": " + loaderError(name));
+  const auto refuse = [&](const std::string& why) {
+    throw std::runtime_error("cannot load the Kelvarn library " + name + ": " + why);
+  };
+  if (pathOf(name).has_parent_path()) {
+    try {
+      OpenFile(pathOf(name), OpenFile::Use::kLoad);
+    } catch (const std::runtime_error& error) {
+      refuse(error.what());
+    }
   }
+  void* const library = openLibrary(name);
+  if (library == nullptr) refuse(loaderError(name));
   void* const entry = entryPoint(library, "GetKelvarn");
   if (entry == nullptr) {
     throw std::runtime_error(name +

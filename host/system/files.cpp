@@ -136,7 +136,8 @@ std::string wordsOf(int error) {
 OpenFile::OpenFile(const std::filesystem::path& path, Use use) {
   if (namesDevice(path)) throw std::runtime_error("it names a device, not a file");
   switch (use) {
-    case Use::kRead: file_ = openFile(path, O_RDONLY); break;
+    case Use::kRead:
+    case Use::kLoad: file_ = openFile(path, O_RDONLY); break;
     case Use::kWrite:
       file_ = openFile(path, O_WRONLY | O_CREAT | O_EXCL);
       made_ = file_ >= 0;

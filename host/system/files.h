@@ -1,7 +1,7 @@
 // Files reached by name. An open never waits, as it would without end on a pipe that no other
 // program holds open, and what it finds is looked at before a byte is read or written: a picture
 // is read from a file or, on Linux, from a device such as /dev/zero, without waiting for it; an
-// output is written only to a file.
+// output is written only to a file, and a library loaded only from one.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,9 @@ class OpenFile {
  public:
   enum class Use {
     kRead,
-    kWrite,     // made where there is none, or else opened as it is
-    kOverwrite  // made, or emptied
+    kWrite,      // made where there is none, or else opened as it is
+    kOverwrite,  // made, or emptied
+    kLoad        // only looked at, as a file that the system's loader reads
   };
 
   OpenFile(const std::filesystem::path& path, Use use);
