@@ -121,6 +121,12 @@ std::string wordsOf(int error) {
   std::error_code failed;
   const file_type type = std::filesystem::status(path, failed).type();
   if (!failed && type != file_type::regular) checkType(type, use);
+  // Windows says only that there is no such file where a part of the path is longer than the
+  // 255 UTF-16 units that its file systems keep.
+  const bool tooLong =
+      std::ranges::any_of(path, [](const auto& part) { return part.native().size() > 255; });
+  if (error == ENAMETOOLONG || (error == ENOENT && tooLong))
+    throw std::runtime_error("its name is too long");
   if (error == ENOENT) {
     const std::filesystem::path folder = path.parent_path();
     const bool inFolder = folder.empty() || std::filesystem::is_directory(folder, failed);

@@ -47,6 +47,7 @@ TEST(FileErrors, AreSaidInPlainWordsAfterTheName) {
       {"no-folder/missing.png", "there is no such folder", "there is no such folder"},
       {"folder.png", "it is a folder, not a file", "it is a folder, not a file"},
       {"empty.png", "it is empty", ""},
+      {std::string(256, 'n') + ".png", "its name is too long", "its name is too long"},
 #ifdef _WIN32
       {"nul.png", "it names a device, not a file", "it names a device, not a file"},
       {"Com1 .tar.png", "it names a device, not a file", "it names a device, not a file"},
@@ -56,7 +57,6 @@ TEST(FileErrors, AreSaidInPlainWordsAfterTheName) {
       {"file/missing.png", "a part of its path is a file, not a folder",
        "a part of its path is a file, not a folder"},
       {"loop.png", "too many levels of symbolic links", "too many levels of symbolic links"},
-      {std::string(256, 'n') + ".png", "file name too long", "file name too long"},
       {"null.png", "it is empty", "it is a device, not a file"},
 #endif
   };
