@@ -16,6 +16,7 @@
 #include "decoding/library.h"
 #include "encoding/encoder.h"
 #include "system/console.h"
+#include "system/file_names.h"
 #include "system/program.h"
 
 namespace host {
@@ -78,9 +79,9 @@ void decodeAndWrite(const KelvarnServices& library, const Options& options, Subj
   const ImageSize size = finalSize(source.size, options);
 
   FrameDecoder decoder(library, frame, options.decode);
-  std::printf("Kelvarn %s: %d x %d, layout %d, scale %d, %d threads\n", library.simdLevelName(),
+  std::printf("Kelvarn %s: %d x %d, layout %d, scale %d, %d thread%s\n", library.simdLevelName(),
               source.size.width, source.size.height, options.encode.layout, options.decode.scale,
-              threads);
+              threads, threads == 1 ? "" : "s");
   timed("tables", true, [&] { decoder.prepareTables(); });
   timed("tiles", true, [&] { decoder.decodeTiles(); });
   timed("borders", true, [&] { decoder.extendPlanes(); });
@@ -96,7 +97,7 @@ void decodeAndWrite(const KelvarnServices& library, const Options& options, Subj
   std::printf("PSNR     %8.2f dB, against the source turned and resized by plain host code\n",
               psnr(image, expected));
   writePng(image, options.output);
-  writeText(stdout, "Wrote " + options.output + ", " + sizeText(size) + "\n");
+  writeText(stdout, "Wrote " + shown(options.output) + ", " + sizeText(size) + "\n");
 }
 
 // Memory can run out at any step, and the line that says so names the picture.
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
     host::writeText(stderr, "kelvarn-demo: memory ran out\n");
     return 1;
   } catch (const std::exception& error) {
-    host::writeText(stderr, std::string("kelvarn-demo: ") + error.what() + "\n");
+    // One line, whatever the names in it hold.
+    host::writeText(stderr, "kelvarn-demo: " + host::shown(error.what()) + "\n");
     return 1;
   }
 }

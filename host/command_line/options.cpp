@@ -89,6 +89,19 @@ struct Option {
     return *result;
   }
 
+  // One of `allowed`, written as any number is: its place among them.
+  int numberAmong(std::initializer_list<int> allowed) const {
+    const std::optional<int> result = parsed(value());
+    const auto found = result ? std::ranges::find(allowed, *result) : allowed.end();
+    if (found == allowed.end()) {
+      std::string text;
+      for (const int each : allowed)
+        text.append(text.empty() ? "" : "|").append(std::to_string(each));
+      reject(text);
+    }
+    return static_cast<int>(found - allowed.begin());
+  }
+
   template <class Enum>
   Enum choice(std::initializer_list<std::string_view> names) const {
     const auto found = std::find(names.begin(), names.end(), value());
@@ -142,7 +155,7 @@ void apply(const Option& option, Options& options) {
   } else if (name == "--planes") {
     options.decode.planeCode = option.number(0, 3);
   } else if (name == "--turn") {
-    options.rotation = option.choice<kelvarn::OrvelRotation>({"0", "90", "180", "270"});
+    options.rotation = static_cast<kelvarn::OrvelRotation>(option.numberAmong({0, 90, 180, 270}));
   } else if (name == "--size") {
     options.size = option.size();
   } else if (name == "--threads") {
@@ -151,6 +164,8 @@ void apply(const Option& option, Options& options) {
     options.output = option.pngName();
   } else if (name == "--library") {
     options.library = option.path();
+  } else if (name == "--help") {
+    throw std::runtime_error("--help takes no value");
   } else {
     throw std::runtime_error("unknown option " + name + "; see --help");
   }
@@ -180,6 +195,8 @@ Options parseOptions(const std::vector<std::string>& words) {
     const std::string_view word = words[i];
     if (word.starts_with('-')) {
       apply(optionAt(words, i), options);
+    } else if (word.empty()) {
+      throw std::runtime_error("the picture's name is empty; see --help");
     } else if (options.input.empty()) {
       options.input = word;
     } else {

@@ -6,7 +6,6 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <span>
@@ -17,6 +16,7 @@
 #include "pictures/decoders.h"
 #include "pictures/picture.h"
 #include "system/file_names.h"
+#include "system/files.h"
 
 namespace host {
 namespace {
@@ -42,15 +42,11 @@ std::uint64_t mostBytes(ImageSize size) {
 
 class PictureFile final : public FileStart {
  public:
-  explicit PictureFile(const std::filesystem::path& path) {
-    if (!std::filesystem::exists(path)) throw std::runtime_error("there is no such file");
-    if (std::filesystem::is_directory(path)) throw std::runtime_error("it is a directory");
-    stream_.open(path, std::ios::binary);
-    if (!stream_) throw std::runtime_error("it cannot be opened");
-  }
+  explicit PictureFile(const std::filesystem::path& path) : file_(path, OpenFile::Use::kRead) {}
 
   std::span<const std::uint8_t> first(std::size_t count) override {
     readTo(std::min<std::uint64_t>(count, kMostOtherBytes + 1));
+    if (bytes_.empty()) throw std::runtime_error("it is empty");
     if (bytes_.size() > kMostOtherBytes) {
       throw std::runtime_error("its header goes on past " + std::to_string(kMostOtherBytes) +
                                " bytes");
@@ -75,13 +71,17 @@ class PictureFile final : public FileStart {
     if (ended_ || bytes_.size() >= count) return;
     const std::size_t had = bytes_.size();
     bytes_.resize(count);
-    stream_.read(reinterpret_cast<char*>(bytes_.data() + had), count - had);
-    bytes_.resize(had + stream_.gcount());
-    if (stream_.bad()) throw std::runtime_error("it cannot be read");
-    ended_ = bytes_.size() < count;
+    std::size_t got = had;
+    while (got < count) {
+      const std::size_t part = file_.read(bytes_.data() + got, count - got);
+      if (part == 0) break;
+      got += part;
+    }
+    bytes_.resize(got);
+    ended_ = got < count;
   }
 
-  std::ifstream stream_;
+  OpenFile file_;
   std::vector<std::uint8_t> bytes_;
   bool ended_ = false;
 };

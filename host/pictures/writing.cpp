@@ -1,23 +1,13 @@
-#include <fcntl.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <vector>
 
 #include "pictures/picture.h"
 #include "system/file_names.h"
-
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <unistd.h>
-#endif
+#include "system/files.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -25,21 +15,14 @@
 namespace host {
 namespace {
 
-#ifdef _WIN32
-int openFile(const std::filesystem::path& path, int flags) {
-  return _wopen(path.c_str(), flags | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-void closeFile(int file) { _close(file); }
-#else
-int openFile(const std::filesystem::path& path, int flags) {
-  return open(path.c_str(), flags | O_CLOEXEC, 0666);
-}
-void closeFile(int file) { close(file); }
-#endif
-
-[[noreturn]] void cannotWrite(const std::string& name) {
-  const std::string why = errno != 0 ? std::string(": ") + std::strerror(errno) : "";
-  throw std::runtime_error("cannot write " + name + why);
+// What goes wrong while `work` writes the file is said in one line that names it.
+template <class Work>
+void writing(const std::string& name, Work work) {
+  try {
+    work();
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error("cannot write " + name + ": " + error.what());
+  }
 }
 
 }  // namespace
@@ -49,11 +32,8 @@ void closeFile(int file) { close(file); }
 // file is there: only the open itself answers that for certain.
 void checkWritable(const std::string& name) {
   const std::filesystem::path path = pathOf(name);
-  int file = openFile(path, O_WRONLY | O_CREAT | O_EXCL);
-  const bool made = file >= 0;
-  if (!made && errno == EEXIST) file = openFile(path, O_WRONLY);
-  if (file < 0) cannotWrite(name);
-  closeFile(file);
+  bool made = false;
+  writing(name, [&] { made = OpenFile(path, OpenFile::Use::kWrite).made(); });
   if (made) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
@@ -74,11 +54,8 @@ void writePng(const Picture& picture, const std::string& name) {
   if (!stbi_write_png_to_func(append, &png, width, height, 4, picture.bytes.data(), 0)) {
     throw std::bad_alloc();
   }
-  errno = 0;
-  std::ofstream file(pathOf(name), std::ios::binary);
-  file.write(png.data(), static_cast<std::streamsize>(png.size()));
-  file.close();
-  if (!file) cannotWrite(name);
+  writing(name,
+          [&] { OpenFile(pathOf(name), OpenFile::Use::kOverwrite).write(png.data(), png.size()); });
 }
 
 }  // namespace host

@@ -35,7 +35,42 @@ int sequenceLength(unsigned char lead) {
   return 0;
 }
 
+// The length in bytes of the control character that starts at text[at], or 0. They are U+0000 to
+// U+001F, U+007F, and U+0080 to U+009F, which UTF-8 writes as C2 80 to C2 9F.
+int controlLength(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  if (byte(at) < 0x20 || byte(at) == 0x7F) return 1;
+  const bool c1 =
+      byte(at) == 0xC2 && at + 1 < text.size() && byte(at + 1) >= 0x80 && byte(at + 1) < 0xA0;
+  return c1 ? 2 : 0;
+}
+
+std::string escaped(unsigned char code) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  switch (code) {
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default: return {'\\', 'u', '0', '0', kDigits[code >> 4], kDigits[code & 15]};
+  }
+}
+
 }  // namespace
+
+std::string shown(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const int length = controlLength(text, i);
+    if (length == 0) {
+      result += text[i++];
+      continue;
+    }
+    result += escaped(static_cast<unsigned char>(text[i + length - 1]));
+    i += length;
+  }
+  return result;
+}
 
 #ifdef _WIN32
 std::filesystem::path pathOf(const std::string& name) {

@@ -14,6 +14,11 @@ std::filesystem::path pathOf(const std::string& name);
 // A path as the demo keeps and prints it.
 std::string nameOf(const std::filesystem::path& path);
 
+// Text as a line shows it, whatever names it holds: each control character, which would break
+// the line or steer the terminal, as an escape such as \n or \u001B. All else is left as it is,
+// bytes that are no UTF-8 too.
+std::string shown(std::string_view text);
+
 // Between UTF-16 and WTF-8, both ways on either system. A byte that starts no whole, shortest
 // sequence of at most U+10FFFF is read as U+FFFD.
 std::string wtf8Of(std::u16string_view text);

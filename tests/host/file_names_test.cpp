@@ -53,5 +53,21 @@ TEST(FileNames, ReadEachByteOfABrokenSequenceAsAReplacement) {
   for (const auto& [bytes, read] : kBroken) EXPECT_EQ(host::utf16Of(bytes), read) << bytes;
 }
 
+// Each control character, C0, DEL and C1, at the ends of its range, is escaped so that a line that
+// names a file stays one line; the characters beside them, and bytes that are no UTF-8, are not.
+TEST(FileNames, AreShownWithTheirControlCharactersEscaped) {
+  const std::pair<std::string, std::string> kShown[] = {
+      {"a\nb.png", "a\\nb.png"},
+      {"\r\t", "\\r\\t"},
+      {std::string("\0\x1F", 2), "\\u0000\\u001F"},
+      {"\x1B[2J\x7F", "\\u001B[2J\\u007F"},
+      {"\xC2\x80\xC2\x9F", "\\u0080\\u009F"},
+      {" ~\xC2\xA0\xC3\x80", " ~\xC2\xA0\xC3\x80"},
+      {"caf\xC3\xA9 \xE2\x82\xAC\xED\xA0\x80", "caf\xC3\xA9 \xE2\x82\xAC\xED\xA0\x80"},
+      {"\x80\x9F\xC2", "\x80\x9F\xC2"},
+  };
+  for (const auto& [name, shown] : kShown) EXPECT_EQ(host::shown(name), shown) << shown;
+}
+
 }  // namespace
 }  // namespace kelvarn::test
