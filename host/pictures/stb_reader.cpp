@@ -42,11 +42,11 @@ Picture decodeWithStb(const StbDecoder& stb, std::span<const std::uint8_t> bytes
   const std::unique_ptr<unsigned char, void (*)(void*)> pixels(
       stb.load(bytes.data(), static_cast<int>(bytes.size()), &read.width, &read.height, nullptr, 4),
       stb.free);
+  // Where a segment after a JPEG's frame header is damaged, stb_image stops, says why, and still
+  // returns the picture, flat where nothing was decoded: a reason fails the picture too.
+  const char* const failure = stb.takeFailure();
   if (!pixels && outOfMemory) throw std::bad_alloc();
-  if (!pixels) {
-    const char* const failure = stb.takeFailure();
-    failDecoding(failure ? failure : stb.unexplained);
-  }
+  if (!pixels || failure) failDecoding(failure ? failure : stb.unexplained);
   // The header was checked before, in the same bytes.
   if (read.width != size.width || read.height != size.height)
     throw std::runtime_error("its header is damaged");

@@ -272,6 +272,14 @@ Bytes withQuantisationTableAfterFrame(const Bytes& jpeg) {
   return damaged;
 }
 
+// A segment of these bytes after the frame header, before its Huffman tables.
+template <std::uint8_t... kSegment>
+Bytes withSegmentAfterFrame(const Bytes& jpeg) {
+  Bytes damaged = jpeg;
+  damaged.insert(damaged.begin() + findMarker(jpeg, 0xC4), {kSegment...});
+  return damaged;
+}
+
 Bytes withQuantisationPrecision2(const Bytes& jpeg) {
   Bytes damaged = jpeg;
   damaged[findMarker(jpeg, 0xDB) + 4] |= 0x20;
@@ -305,6 +313,14 @@ TEST(Pictures, DamagedJpegsAreRefusedSayingWhatIsWrong) {
        withQuantisationTableAfterFrame, "does not match its tables"},
       {"a quantisation table of precision 2", withQuantisationPrecision2,
        "precision other than 8 or 16 bits"},
+      // Each stops stb_image after the frame header, which it then reports as read.
+      {"a restart interval segment of 6 bytes", withSegmentAfterFrame<0xFF, 0xDD, 0, 6, 0, 1, 0, 0>,
+       ""},
+      {"a Huffman table of class 2",
+       withSegmentAfterFrame<0xFF, 0xC4, 0, 20, 0x20, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                             0, 0>,
+       ""},
+      {"a marker of no segment that JPEG defines", withSegmentAfterFrame<0xFF, 0xF0, 0, 2>, ""},
   };
   const Bytes whole = encoded(host::makeChart({320, 180}), Encoding::kBaselineJpeg);
   const std::string path =
