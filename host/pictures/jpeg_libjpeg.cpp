@@ -97,7 +97,7 @@ PictureHeader frameHeader(FileStart& file) {
   if (coding == JpegCoding::kLossless || coding == JpegCoding::kHierarchical) {
     return {frame.size, frame.fewestBytes,
             std::string("it is ") + nameOf(coding) +
-                ", and this build reads only baseline, extended and progressive JPEG"};
+                ", and this build reads only 8-bit baseline, extended and progressive JPEG"};
   }
   return {frame.size, frame.fewestBytes, {}};
 }

@@ -34,7 +34,8 @@ PictureHeader frameHeader(FileStart& file) {
   if (const JpegCoding coding = jpegCoding(marker); coding != JpegCoding::kHuffman) {
     return {size, fewestBytes,
             std::string("it is ") + nameOf(coding) +
-                ", and this build reads only Huffman-coded baseline and progressive JPEG"};
+                ", and this build reads only 8-bit Huffman-coded baseline, extended and "
+                "progressive JPEG"};
   }
   if (std::uint64_t{1} * size.width * size.height > kMostPixels) {
     return {size, fewestBytes,

@@ -672,10 +672,10 @@ TEST(Pictures, LosslessAndHierarchicalJpegsAreRefusedInTheDemosWords) {
   for (const auto& [marker, words] : frames) {
     SCOPED_TRACE(static_cast<int>(marker));
     writeStart(jpegFrameOf({64, 64}, marker), 100, path);
-    EXPECT_EQ(failureOf(path), "cannot read " + path + ": " + words +
-                                   ", and this build reads only " +
-                                   (kWindows ? "Huffman-coded baseline and progressive JPEG"
-                                             : "baseline, extended and progressive JPEG"));
+    EXPECT_EQ(failureOf(path),
+              "cannot read " + path + ": " + words + ", and this build reads only " +
+                  (kWindows ? "8-bit Huffman-coded baseline, extended and progressive JPEG"
+                            : "8-bit baseline, extended and progressive JPEG"));
   }
   std::filesystem::remove(path);
 }
