@@ -57,9 +57,8 @@ struct JpegFrame {
 };
 JpegFrame jpegFrame(FileStart& file);
 
-// The size that a PNG file's header chunk gives, once the signature and the chunk's CRC are
-// found right; its bit depth, colour type and the channels that it stores (0 for a type that is
-// none).
+// The size that a PNG file's header chunk gives, once the signature, the chunk's CRC and its
+// fields are found right; its bit depth, colour type and the channels that it stores.
 struct PngHeader {
   kelvarn::ImageSize size;
   int depth, colourType, channels;

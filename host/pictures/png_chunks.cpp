@@ -61,8 +61,36 @@ void checkSignature(std::span<const std::uint8_t> bytes) {
     throw std::runtime_error("its PNG signature is damaged");
 }
 
-// Of each colour type: grey, -, RGB, palette, grey and alpha, -, RGBA.
-constexpr int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+// Of each colour type (grey, -, RGB, palette, grey and alpha, -, RGBA), the channels that it
+// stores and the bit depths that it takes, depth d as bit d.
+struct ColourType {
+  int channels;
+  unsigned depths;
+};
+constexpr unsigned kAnyDepth = 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 16,
+                   k8Or16 = 1u << 8 | 1u << 16;
+constexpr ColourType kColourTypes[] = {
+    {1, kAnyDepth}, {0, 0}, {3, k8Or16}, {1, kAnyDepth & ~(1u << 16)},
+    {2, k8Or16},    {0, 0}, {4, k8Or16},
+};
+
+// A colour type, bit depth and methods that PNG has; stb_image would call them only corrupt.
+void checkHeaderFields(std::span<const std::uint8_t> data) {
+  const int depth = data[8], colourType = data[9];
+  const auto refuse = [](const std::string& what) {
+    throw std::runtime_error("its IHDR chunk gives " + what + ", which PNG has not");
+  };
+  if (colourType >= std::ssize(kColourTypes) || kColourTypes[colourType].channels == 0)
+    refuse("colour type " + std::to_string(colourType));
+  if (depth > 16 || (kColourTypes[colourType].depths >> depth & 1) == 0)
+    refuse("a bit depth of " + std::to_string(depth) + " for colour type " +
+           std::to_string(colourType));
+  const char* const kMethods[] = {"compression", "filter", "interlace"};
+  for (int method = 0; method < 3; ++method) {
+    if (data[10 + method] > (method == 2 ? 1 : 0))
+      refuse(std::string(kMethods[method]) + " method " + std::to_string(data[10 + method]));
+  }
+}
 
 // Deflate gives at most 258 bytes for a length code and a distance code, each of a bit at least.
 constexpr std::uint64_t kMostInflation = 258 * 8 / 2;
@@ -98,11 +126,12 @@ PngHeader pngHeader(FileStart& file) {
   const std::uint32_t width = bigEndian(header.data), height = bigEndian(header.data.subspan(4));
   if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
     throw std::runtime_error("its IHDR chunk gives a width or height out of range");
+  checkHeaderFields(header.data);
   const int colourType = header.data[9];
   PngHeader png = {{static_cast<int>(width), static_cast<int>(height)},
                    header.data[8],
                    colourType,
-                   colourType < std::ssize(kChannels) ? kChannels[colourType] : 0,
+                   kColourTypes[colourType].channels,
                    0};
   png.fewestBytes = fewestBytes(png);
   return png;

@@ -78,6 +78,14 @@ std::function<void(Bytes&)> headerLength(std::uint32_t length) {
   };
 }
 
+// Byte `at` of the header chunk's data, under a CRC that matches.
+std::function<void(Bytes&)> headerByte(std::size_t at, std::uint8_t value) {
+  return [at, value](Bytes& png) {
+    png[16 + at] = value;
+    mendCrc(png, {16, 13});
+  };
+}
+
 // Bytes changed in the middle of the image data, under a CRC that matches them: only the zlib
 // stream can tell.
 void breakZlibStream(Bytes& png) {
@@ -139,6 +147,10 @@ TEST(Pictures, DamagedPngsAreRefusedSayingWhatIsWrong) {
       {"broken zlib stream", breakZlibStream, "damaged"},
       {"header length 12", headerLength(12), "IHDR chunk gives a length of 12 bytes"},
       {"header length past the end", headerLength(0x0D00000D), "gives a length of 218103821"},
+      {"colour type 5", headerByte(9, 5), "IHDR chunk gives colour type 5, which PNG has not"},
+      {"bit depth 3", headerByte(8, 3), "IHDR chunk gives a bit depth of 3 for colour type"},
+      {"filter method 1", headerByte(11, 1), "IHDR chunk gives filter method 1"},
+      {"interlace method 2", headerByte(12, 2), "IHDR chunk gives interlace method 2"},
   };
   const Bytes whole = encoded(host::makeChart({320, 180}), Encoding::kPng);
   const std::string path =
