@@ -2,15 +2,12 @@
 
 #include <cpuid.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "system/file_names.h"
 #include "system/files.h"
@@ -45,9 +42,6 @@ void* entryPoint(void* library, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-// Windows searches folders of its own, which hold no pipe.
-std::filesystem::path searchedFile(const std::string&) { return {}; }
-
 // Some of the system's messages have an insert %1 for the module, which FormatMessage cannot fill
 // from a message of its own. The line names the module already, so it is filled with "it".
 std::string loaderError(const std::string&) {
@@ -69,23 +63,6 @@ void* openLibrary(const std::string& name) {
 
 void* entryPoint(void* library, const char* name) { return dlsym(library, name); }
 
-// The file that the loader opens first for a name without a folder, if a folder of the search
-// path that the process was started with holds one: its colons or semicolons part the folders,
-// and an empty part is the current folder. The loader's other folders are the system's.
-std::filesystem::path searchedFile(const std::string& name) {
-  const char* const folders = std::getenv("LD_LIBRARY_PATH");
-  if (folders == nullptr || *folders == '\0') return {};
-  for (std::string_view rest = folders;;) {
-    const std::size_t end = std::min(rest.find_first_of(":;"), rest.size());
-    const std::filesystem::path file =
-        std::filesystem::path(end == 0 ? "." : rest.substr(0, end)) / pathOf(name);
-    std::error_code failed;
-    if (std::filesystem::exists(std::filesystem::status(file, failed))) return file;
-    if (end == rest.size()) return {};
-    rest.remove_prefix(end + 1);
-  }
-}
-
 // dlerror begins with the name, which the line gives already.
 std::string loaderError(const std::string& name) {
   const char* const error = dlerror();
@@ -98,18 +75,15 @@ std::string loaderError(const std::string& name) {
 
 }  // namespace
 
-// The loader opens and reads the file as it comes, and would wait for ever on a pipe, so the file
-// is looked at first: the one named with its folder, or the one that the loader would find first
-// where the process's own search path names one.
+// The loader opens and reads the file as it comes, and would wait for ever on a pipe, so a file
+// named with its folder is looked at first. One without is searched for by the loader.
 const kelvarn::KelvarnServices& loadKelvarn(const std::string& name) {
   const auto refuse = [&](const std::string& why) {
     throw std::runtime_error("cannot load the Kelvarn library " + name + ": " + why);
   };
-  const std::filesystem::path file =
-      pathOf(name).has_parent_path() ? pathOf(name) : searchedFile(name);
-  if (!file.empty()) {
+  if (pathOf(name).has_parent_path()) {
     try {
-      OpenFile(file, OpenFile::Use::kLoad);
+      OpenFile(pathOf(name), OpenFile::Use::kLoad);
     } catch (const std::runtime_error& error) {
       refuse(error.what());
     }
