@@ -121,10 +121,12 @@ JpegFrame frameOf(std::uint8_t marker, std::span<const std::uint8_t> data) {
 }
 
 // From the start of a scan's entropy-coded data to the next marker, past stuffed zeros and
-// restarts.
+// restarts, and the fill bytes of 0xFF that any marker may have before it.
 std::size_t skipScan(std::span<const std::uint8_t> bytes, std::size_t at) {
-  while (at + 1 < bytes.size() &&
-         !(bytes[at] == 0xFF && bytes[at + 1] != 0 && !isRestart(bytes[at + 1]))) {
+  for (; at + 1 < bytes.size(); ++at) {
+    if (bytes[at] != 0xFF) continue;
+    while (at + 2 < bytes.size() && bytes[at + 1] == 0xFF) ++at;
+    if (bytes[at + 1] != 0 && !isRestart(bytes[at + 1])) return at;
     ++at;
   }
   return at;

@@ -21,6 +21,7 @@
 #endif
 
 #include "checking/psnr.h"
+#include "pictures/jpeg_markers.h"
 #include "support/common.h"
 #include "support/encoded_pictures.h"
 #include "support/flat_jpeg.h"
@@ -346,6 +347,13 @@ TEST(Pictures, DamagedJpegsAreRefusedSayingWhatIsWrong) {
     EXPECT_EQ(failure.find("PNG"), std::string::npos) << failure;
   }
   std::filesystem::remove(path);
+}
+
+// Any marker may have fill bytes of 0xFF before it, a restart marker inside a scan too.
+TEST(Pictures, JpegMarkersMayHaveFillBytesBeforeThem) {
+  const Bytes stream = {0xFF, 0xD8, 0xFF, 0xDA, 0,    8,    1,    1,    0,    0,    0x3F, 0,
+                        0x12, 0xFF, 0,    0x34, 0xFF, 0xFF, 0xFF, 0xD0, 0x56, 0xFF, 0xFF, 0xD9};
+  EXPECT_NO_THROW(host::walkJpegStream(stream));
 }
 
 struct FlatCase {
