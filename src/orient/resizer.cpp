@@ -38,6 +38,13 @@ std::size_t planeBytes(ImageSize size, ResourceFormat format) {
   return std::size_t{bytesPerElement(format)} * size.width * size.height;
 }
 
+// Plane p of an image whose planes follow each other, or none of an image that is not given, as
+// when a host only asks whether the sizes are taken.
+template <class Byte>
+Byte* planeOf(Byte* image, int p, std::size_t bytes) {
+  return image ? image + p * bytes : nullptr;
+}
+
 // The resize of one plane. It does nothing until it is built.
 class PlaneResize {
  public:
@@ -85,10 +92,10 @@ class ImageResizer final : public Resizer {
     if (!canResize(inputSize, outputSize)) throw std::bad_array_new_length();
     if (!hasPixels(outputSize)) return;
     for (int p = 0; p < planeCount_; ++p) {
-      planes_[p].build(static_cast<const std::byte*>(input) + p * planeBytes(inputSize, format),
-                       inputSize,
-                       static_cast<std::byte*>(output) + p * planeBytes(outputSize, format),
-                       outputSize, resizeLayoutForFormat(format), splitCount_);
+      planes_[p].build(
+          planeOf(static_cast<const std::byte*>(input), p, planeBytes(inputSize, format)),
+          inputSize, planeOf(static_cast<std::byte*>(output), p, planeBytes(outputSize, format)),
+          outputSize, resizeLayoutForFormat(format), splitCount_);
     }
   }
 

@@ -310,6 +310,16 @@ TEST(Resizer, DoesNothingToMakeAnImageOfNoPixels) {
   }
 }
 
+// A host may ask whether the sizes are taken with no images, of planes too.
+TEST(Resizer, TakesNoImagesWhereOnlyTheSizesAreAsked) {
+  for (const auto& [format, items] :
+       {std::pair<ResourceFormat, std::size_t>{formatOf("rgba"), 2}, {formatOf("16pl"), 6}}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const auto resizer = library().makeResizer(nullptr, {64, 48}, nullptr, {32, 24}, format, 2);
+    EXPECT_EQ(itemsOf(*resizer).size(), items);
+  }
+}
+
 // An output with pixels cannot be made from an input without, and no side is negative.
 TEST(Resizer, RefusesAnEmptyInputForAnOutputWithPixelsAndNegativeSides) {
   const std::pair<ImageSize, ImageSize> cases[] = {
