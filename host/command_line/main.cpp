@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "encoding/encoder.h"
 #include "system/console.h"
 #include "system/file_names.h"
+#include "system/memory.h"
 #include "system/program.h"
 
 namespace host {
@@ -60,7 +62,19 @@ struct Subject {
   }
 };
 
-// Each refusal that the sizes alone decide comes before the picture is read on.
+// Refuses a picture, and the size it is resized to, that need more memory than this process may
+// have, by the measured need of the demo.
+void checkMemory(const Subject& subject) {
+  const std::uint64_t need = memoryNeed(pixels(*subject.size), pixels(*subject.output));
+  const std::uint64_t allowed = processMemory();
+  if (need > allowed) {
+    throw std::runtime_error("cannot decode " + subject.text() + ": it needs about " +
+                             bytesText(need) + ", and this process may have " + bytesText(allowed));
+  }
+}
+
+// Each refusal that the sizes alone decide comes before the picture is read on: the memory that
+// they need last, since the others hold on any machine.
 void decodeAndWrite(const KelvarnServices& library, const Options& options, Subject& subject) {
   const int threads = options.decode.threads;
   const int layout = options.encode.layout, scale = options.decode.scale;
@@ -71,6 +85,7 @@ void decodeAndWrite(const KelvarnServices& library, const Options& options, Subj
     checkResizable(library, subject.text(),
                    {size, layout, scale, options.rotation, output, threads});
     subject.output = output;
+    checkMemory(subject);
   };
   const Picture source =
       options.input.empty() ? makeChart(kChartSize) : readPicture(options.input, checkSize);

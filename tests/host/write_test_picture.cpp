@@ -4,11 +4,14 @@
 //                                               wrong
 //   kelvarn-write-test-picture huge-jpeg FILE  a JPEG whose frame header claims 65,500 x 65,500
 //   kelvarn-write-test-picture huge-png FILE   a PNG whose header claims 65,500 x 65,500
-//   kelvarn-write-test-picture tall-jpeg FILE  a JPEG whose frame header claims 23,170 x 23,170
+//   kelvarn-write-test-picture short-jpeg FILE a small JPEG whose frame header claims 1,400 x 1,400
+//   kelvarn-write-test-picture short-png FILE  a small PNG whose header claims 1,400 x 1,400
 //   kelvarn-write-test-picture tall-png FILE   a PNG whose header claims 16,384 x 16,384
 //   kelvarn-write-test-picture vast-png FILE   a PNG whose header claims 65,496 x 65,496
+//   kelvarn-write-test-picture immense-jpeg FILE
+//                                               a JPEG whose frame header claims 65,000 x 65,000
 //   kelvarn-write-test-picture wide FILE       a grey PNG of 65,488 x 2
-//   kelvarn-write-test-picture large FILE      a grey PNG of 4,096 x 4,096
+//   kelvarn-write-test-picture large FILE      a grey PNG of 2,880 x 2,880
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -23,7 +26,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes chart(Encoding encoding) { return encoded(host::makeChart({320, 180}), encoding); }
+// The chart at 16:9, 320 pixels wide unless a width is given.
+Bytes chart(Encoding encoding, int width = 320) {
+  return encoded(host::makeChart({width, width * 9 / 16}), encoding);
+}
 
 Bytes jpeg() { return chart(Encoding::kBaselineJpeg); }
 
@@ -35,9 +41,9 @@ Bytes withWrongCrc() {
 }
 
 // The chart, with a header that claims a square of this side.
-template <Encoding kEncoding, int kSide>
+template <Encoding kEncoding, int kSide, int kChartWidth = 320>
 Bytes claiming() {
-  return claimingSize(chart(kEncoding), {kSide, kSide});
+  return claimingSize(chart(kEncoding, kChartWidth), {kSide, kSide});
 }
 
 template <int kWidth, int kHeight>
@@ -58,11 +64,13 @@ constexpr Mode kModes[] = {
     {"crc", withWrongCrc, 100},
     {"huge-jpeg", claiming<Encoding::kBaselineJpeg, 65500>, 100},
     {"huge-png", claiming<Encoding::kPng, 65500>, 100},
-    {"tall-jpeg", claiming<Encoding::kBaselineJpeg, 23170>, 100},
+    {"short-jpeg", claiming<Encoding::kBaselineJpeg, 1400, 32>, 100},
+    {"short-png", claiming<Encoding::kPng, 1400, 32>, 100},
     {"tall-png", claiming<Encoding::kPng, 16384>, 100},
     {"vast-png", claiming<Encoding::kPng, 65496>, 100},
+    {"immense-jpeg", claiming<Encoding::kBaselineJpeg, 65000>, 100},
     {"wide", grey<65488, 2>, 100},
-    {"large", grey<4096, 4096>, 100},
+    {"large", grey<2880, 2880>, 100},
 };
 
 }  // namespace
@@ -76,7 +84,8 @@ int main(int argc, char** argv) {
   if (mode == std::end(kModes)) {
     std::fputs(
         "usage: kelvarn-write-test-picture "
-        "cut|crc|huge-jpeg|huge-png|tall-jpeg|tall-png|vast-png|wide|large FILE\n",
+        "cut|crc|huge-jpeg|huge-png|short-jpeg|short-png|tall-png|vast-png|immense-jpeg|wide|large "
+        "FILE\n",
         stderr);
     return 2;
   }

@@ -1,0 +1,147 @@
+// The memory that the demo needs, and what a process may have of the machine's.
+#include "system/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kelvarn::test {
+namespace {
+
+using host::kNoLimit;
+using host::MemoryLimits;
+
+// A larger size is counted whole, and only where it is larger.
+TEST(Memory, NeedOfAPictureAndItsSize) {
+  struct Case {
+    std::uint64_t picture, size, need;
+  };
+  const Case kCases[] = {
+      {30000ull * 30000, 30000ull * 30000, 108'000'000'000},
+      {65000ull * 65000, 65000ull * 65000, 507'000'000'000},
+      {960 * 540, 8192 * 8192, 2'746'562'560},
+      {100, 99, 12'000},
+      {100, 100, 12'000},
+      {100, 101, 12'000 + 4'040},
+      {65535ull * 65535, 1, 515'380'347'000},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(host::memoryNeed(c.picture, c.size), c.need) << c.picture << " to " << c.size;
+  }
+}
+
+struct File {
+  std::string path, text;
+};
+
+// The limits read from a root folder that holds these files.
+MemoryLimits limitsFrom(const std::vector<File>& files) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / "kelvarn-control-groups";
+  std::filesystem::remove_all(root);
+  for (const File& file : files) {
+    const std::filesystem::path path = root / file.path;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << file.text;
+  }
+  const MemoryLimits limits = host::controlGroupLimits(root);
+  std::filesystem::remove_all(root);
+  return limits;
+}
+
+// The group's own limits and its ancestors' count, each the least of them; a group that is not
+// the process's does not.
+TEST(Memory, LimitsOfTheControlGroups) {
+  constexpr const char* kNone = "9223372036854771712\n";  // cgroup v1's "no limit"
+  struct Case {
+    const char* name;
+    std::vector<File> files;
+    MemoryLimits limits;
+  };
+  const Case kCases[] = {
+      {"no cgroup file", {}, {}},
+      {"v2 at the root, none set",
+       {{"proc/self/cgroup", "0::/\n"}, {"sys/fs/cgroup/cgroup.procs", "1\n"}},
+       {}},
+      {"v2, the group and its parent",
+       {{"proc/self/cgroup", "0::/user/job\n"},
+        {"sys/fs/cgroup/user/memory.max", "4000000\n"},
+        {"sys/fs/cgroup/user/memory.swap.max", "max\n"},
+        {"sys/fs/cgroup/user/job/memory.max", "max\n"},
+        {"sys/fs/cgroup/user/job/memory.swap.max", "1000\n"},
+        {"sys/fs/cgroup/other/memory.max", "5\n"}},
+       {4000000, 1000, kNoLimit}},
+      {"v2 beside v1",
+       {{"proc/self/cgroup", "4:memory:/\n0::/a\n"},
+        {"sys/fs/cgroup/unified/a/memory.max", "3000\n"}},
+       {3000, kNoLimit, kNoLimit}},
+      {"v1, with memory and swap together",
+       {{"proc/self/cgroup", "5:cpu,cpuacct:/b\n4:memory:/b/c\n0::/\n"},
+        {"sys/fs/cgroup/memory/memory.limit_in_bytes", kNone},
+        {"sys/fs/cgroup/memory/b/memory.limit_in_bytes", "2000\n"},
+        {"sys/fs/cgroup/memory/b/c/memory.limit_in_bytes", kNone},
+        {"sys/fs/cgroup/memory/b/c/memory.memsw.limit_in_bytes", "5000\n"},
+        {"sys/fs/cgroup/cpu/b/memory.limit_in_bytes", "1\n"}},
+       {2000, kNoLimit, 5000}},
+      {"v1, memory mounted with another controller",
+       {{"proc/self/cgroup", "3:cpu,memory:/d\n"},
+        {"sys/fs/cgroup/memory/d/memory.limit_in_bytes", "7000\n"}},
+       {7000, kNoLimit, kNoLimit}},
+      {"a file that holds no number",
+       {{"proc/self/cgroup", "0::/e\n"},
+        {"sys/fs/cgroup/e/memory.max", "lots\n"},
+        {"sys/fs/cgroup/e/memory.swap.max", "12abc\n"}},
+       {}},
+  };
+  for (const Case& c : kCases) {
+    const MemoryLimits limits = limitsFrom(c.files);
+    EXPECT_EQ(limits.memory, c.limits.memory) << c.name;
+    EXPECT_EQ(limits.swap, c.limits.swap) << c.name;
+    EXPECT_EQ(limits.both, c.limits.both) << c.name;
+  }
+}
+
+TEST(Memory, AllowedOfTheMachine) {
+  struct Case {
+    std::uint64_t physical, swap;
+    MemoryLimits limits;
+    std::uint64_t allowed;
+  };
+  const Case kCases[] = {
+      {16000, 4000, {}, 20000},
+      {16000, 4000, {6000, kNoLimit, kNoLimit}, 10000},
+      {16000, 4000, {6000, 1000, kNoLimit}, 7000},
+      {16000, 0, {kNoLimit, 1000, kNoLimit}, 16000},
+      {16000, 4000, {6000, kNoLimit, 8000}, 8000},
+      {16000, 4000, {kNoLimit, kNoLimit, 30000}, 20000},
+      {kNoLimit, kNoLimit, {}, kNoLimit},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(host::allowedMemory(c.physical, c.swap, c.limits), c.allowed)
+        << c.physical << " and " << c.swap;
+  }
+}
+
+TEST(Memory, BytesInWords) {
+  const std::pair<std::uint64_t, const char*> kCases[] = {
+      {0, "0 bytes"},
+      {999, "999 bytes"},
+      {1000, "1 kB"},
+      {999'499, "999 kB"},
+      {999'500, "1 MB"},
+      {256'000'000, "256 MB"},
+      {1'000'000'000, "1 GB"},
+      {2'746'562'560, "2.75 GB"},
+      {25'269'657'600, "25.3 GB"},
+      {108'000'000'000, "108 GB"},
+      {kNoLimit, "18.4 EB"},
+  };
+  for (const auto& [bytes, text] : kCases) EXPECT_EQ(host::bytesText(bytes), text) << bytes;
+}
+
+}  // namespace
+}  // namespace kelvarn::test
