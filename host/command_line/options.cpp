@@ -56,7 +56,7 @@ std::string tableText(const std::vector<std::vector<std::string>>& rows) {
 }
 
 std::string usage() {
-  return R"(Usage: kelvarn-demo [options] [picture.png | picture.jpg]
+  return R"(Usage: kelvarn-demo [options] [--] [picture.png | picture.jpg]
 
 Encodes a picture (by default a built-in chart) as one frame and decodes it with Kelvarn: tables,
 tiles and output always; the plane kernel, the turn and the resize when the options ask for them.
@@ -78,7 +78,8 @@ tiles and output always; the plane kernel, the turn and the resize when the opti
   --output FILE.png                 the PNG to write (demo.png)
   --library FILE                    (the one beside this program)
 
-An option's value follows it, as in --layout 1 or --layout=1.
+An option's value follows it, as in --layout 1 or --layout=1. The options end at --, after which
+a word is the picture's name even where it begins with -, as in -- -photo.jpg.
 
 The largest picture, width x height, by layout and scale (a JPEG has at most 65535 a side; in
 layout 3 at scales 1 to 3 the planes are twice as tall as the picture at that scale):
@@ -221,27 +222,32 @@ Option optionAt(const std::vector<std::string>& words, std::size_t& i) {
   return {std::string(word), std::nullopt};
 }
 
+void takePicture(std::string_view word, Options& options) {
+  if (word.empty()) throw std::runtime_error("the picture's name is empty; see --help");
+  if (!options.input.empty()) throw std::runtime_error("more than one picture given; see --help");
+  options.input = word;
+}
+
 }  // namespace
 
 const char* const kUsage = usageText.c_str();
 
+// The options end at the first "--", which is no option itself: every word after it is a picture's
+// name, so that a name may begin with '-'.
 Options parseOptions(const std::vector<std::string>& words) {
   Options options;
   options.decode.threads = usableProcessors();
-  if (std::ranges::any_of(words, [](std::string_view word) { return word == "--help"; })) {
+  const auto optionsEnd = std::ranges::find(words, "--");
+  if (std::find(words.begin(), optionsEnd, "--help") != optionsEnd) {
     options.help = true;
     return options;
   }
+  const std::size_t end = optionsEnd - words.begin();
   for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string_view word = words[i];
-    if (word.starts_with('-')) {
+    if (i < end && words[i].starts_with('-')) {
       apply(optionAt(words, i), options);
-    } else if (word.empty()) {
-      throw std::runtime_error("the picture's name is empty; see --help");
-    } else if (options.input.empty()) {
-      options.input = word;
-    } else {
-      throw std::runtime_error("more than one picture given; see --help");
+    } else if (i != end) {
+      takePicture(words[i], options);
     }
   }
   // Beside the program's own file: the name it was started by may have been found on the PATH.
