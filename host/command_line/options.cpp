@@ -16,7 +16,47 @@ namespace host {
 
 using namespace std::string_view_literals;
 
-const char kUsage[] = R"(Usage: kelvarn-demo [options] [picture.png | picture.jpg]
+namespace {
+
+// A row for each run of layouts that agree at every scale, as layouts 0 and 1 do.
+std::vector<std::vector<std::string>> largestPictureRows() {
+  std::vector<std::vector<std::string>> rows = {{"layout"}};
+  for (int scale = 0; scale < kelvarn::kDecodeScales; ++scale) {
+    rows[0].push_back("scale " + std::to_string(scale));
+  }
+  for (int layout = 0; layout < kelvarn::kBlockLayouts; ++layout) {
+    std::vector<std::string> row = {std::to_string(layout)};
+    for (int scale = 0; scale < kelvarn::kDecodeScales; ++scale) {
+      row.push_back(sizeText(largestPicture(layout, scale)));
+    }
+    if (std::equal(row.begin() + 1, row.end(), rows.back().begin() + 1)) {
+      rows.back()[0] += ", " + row[0];
+    } else {
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+// Columns two spaces in from the margin, the first two spaces from the next and the rest four.
+std::string tableText(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths(rows[0].size());
+  for (const std::vector<std::string>& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  std::string text;
+  for (const std::vector<std::string>& row : rows) {
+    text += "  ";
+    for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+      text += row[i] + std::string(widths[i] + (i == 0 ? 2 : 4) - row[i].size(), ' ');
+    }
+    text += row.back() + "\n";
+  }
+  return text;
+}
+
+std::string usage() {
+  return R"(Usage: kelvarn-demo [options] [--] [picture.png | picture.jpg]
 
 Encodes a picture (by default a built-in chart) as one frame and decodes it with Kelvarn: tables,
 tiles and output always; the plane kernel, the turn and the resize when the options ask for them.
@@ -31,22 +71,21 @@ tiles and output always; the plane kernel, the turn and the resize when the opti
   --turn 0|90|180|270               degrees clockwise (0)
   --size WIDTHxHEIGHT               final size (that of the picture at the decode scale; layout
                                     3 decodes twice as tall at scales 1 to 3 and is resized to it).
-                                    Each side 1 to 16384, shrunk no more than 4096 to 1 from
+                                    Each side 1 to 16384, shrunk no more than )" +
+         std::to_string(kelvarn::kSteepestReduction) + R"( to 1 from
                                     the size decoded, with at most 2 GiB of rows a thread
   --threads 1..256                  (as many as the processors this process may run on)
   --output FILE.png                 the PNG to write (demo.png)
   --library FILE                    (the one beside this program)
 
-An option's value follows it, as in --layout 1 or --layout=1.
+An option's value follows it, as in --layout 1 or --layout=1. The options end at --, after which
+a word is the picture's name even where it begins with -, as in -- -photo.jpg.
 
 The largest picture, width x height, by layout and scale (a JPEG has at most 65535 a side; in
 layout 3 at scales 1 to 3 the planes are twice as tall as the picture at that scale):
 
-  layout  scale 0          scale 1            scale 2            scale 3
-  0, 1    65488 x 65496    130992 x 131000    262000 x 262008    524016 x 524016
-  2       65496 x 65496    98232 x 98244      196488 x 196500    393000 x 393012
-  3       65496 x 65502    98232 x 49122      196488 x 98250     393000 x 196506
-
+)" + tableText(largestPictureRows()) +
+         R"(
 A larger picture, and a --size that the resizer refuses, are refused from the picture's header.
 The demo needs about 120 bytes of memory for each pixel of the picture, and where --size is
 larger, about 40 more for each pixel of that size.
@@ -55,8 +94,9 @@ Refused: --kernel rebuilt and --planes 1..3 in layout 0 at scales 1 to 3 and in 
 scale 3, which decode no half-size colour planes; and --kernel decoded or rebuilt with
 --planes 1..3, since a plane kernel makes the planes that the direct kernels read.
 )";
+}
 
-namespace {
+const std::string usageText = usage();
 
 // Whole: nothing before or after the digits.
 std::optional<int> parsed(std::string_view text) {
@@ -182,25 +222,32 @@ Option optionAt(const std::vector<std::string>& words, std::size_t& i) {
   return {std::string(word), std::nullopt};
 }
 
+void takePicture(std::string_view word, Options& options) {
+  if (word.empty()) throw std::runtime_error("the picture's name is empty; see --help");
+  if (!options.input.empty()) throw std::runtime_error("more than one picture given; see --help");
+  options.input = word;
+}
+
 }  // namespace
 
+const char* const kUsage = usageText.c_str();
+
+// The options end at the first "--", which is no option itself: every word after it is a picture's
+// name, so that a name may begin with '-'.
 Options parseOptions(const std::vector<std::string>& words) {
   Options options;
   options.decode.threads = usableProcessors();
-  if (std::ranges::any_of(words, [](std::string_view word) { return word == "--help"; })) {
+  const auto optionsEnd = std::ranges::find(words, "--");
+  if (std::find(words.begin(), optionsEnd, "--help") != optionsEnd) {
     options.help = true;
     return options;
   }
+  const std::size_t end = optionsEnd - words.begin();
   for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string_view word = words[i];
-    if (word.starts_with('-')) {
+    if (i < end && words[i].starts_with('-')) {
       apply(optionAt(words, i), options);
-    } else if (word.empty()) {
-      throw std::runtime_error("the picture's name is empty; see --help");
-    } else if (options.input.empty()) {
-      options.input = word;
-    } else {
-      throw std::runtime_error("more than one picture given; see --help");
+    } else if (i != end) {
+      takePicture(words[i], options);
     }
   }
   // Beside the program's own file: the name it was started by may have been found on the PATH.

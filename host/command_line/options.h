@@ -10,7 +10,8 @@
 
 namespace host {
 
-extern const char kUsage[];
+// What --help prints. Its table of the largest pictures is worked out with largestPicture().
+extern const char* const kUsage;
 
 struct Options {
   bool help = false;

@@ -17,8 +17,6 @@ using namespace kelvarn;
 constexpr int kBorder = 16;      // half of it on subsampled planes: enough for every kernel
 constexpr int kLeastWidth = 32;  // of the direct kernels
 constexpr int kBandRows = 32;    // even, as the reconstructing kernels need
-// The resizer shrinks no axis beyond this, where its float arithmetic would show.
-constexpr int kSteepestReduction = 4096;
 
 int scaled(int length, int numerator, int denominator) {
   return std::max(1, (length * numerator + denominator / 2) / denominator);
@@ -41,6 +39,13 @@ int unitsInPlane(int kept) { return (0xFFFF - 2 * kBorder - 1) / kept; }
 
 bool fits(ImageSize size, ImageSize largest) {
   return size.width <= largest.width && size.height <= largest.height;
+}
+
+// Digits in threes, as the messages write large numbers: 4,096.
+std::string grouped(int number) {
+  std::string text = std::to_string(number);
+  for (int at = static_cast<int>(text.size()) - 3; at > 0; at -= 3) text.insert(at, ",");
+  return text;
 }
 
 // The smallest size that the resizer takes from this one.
@@ -246,10 +251,10 @@ void checkResizable(const KelvarnServices& library, const std::string& subject,
   const std::string refusal = "cannot resize " + subject + ", to " + sizeText(resize.size);
   const ImageSize smallest = smallestFrom(from);
   if (resize.size.width < smallest.width || resize.size.height < smallest.height) {
-    throw std::runtime_error(refusal + ": the resizer shrinks each side at most 4,096 to 1, and " +
-                             "in layout " + std::to_string(resize.layout) + " at scale " +
-                             std::to_string(resize.scale) + " the smallest size it takes is " +
-                             sizeText(smallest));
+    throw std::runtime_error(
+        refusal + ": the resizer shrinks each side at most " + grouped(kSteepestReduction) +
+        " to 1, and in layout " + std::to_string(resize.layout) + " at scale " +
+        std::to_string(resize.scale) + " the smallest size it takes is " + sizeText(smallest));
   }
   try {
     library.makeResizer(nullptr, from, nullptr, resize.size, ResourceFormat::kRgba, resize.threads);

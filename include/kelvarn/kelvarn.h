@@ -77,11 +77,11 @@ class KelvarnServices {
   // the resampler cannot resize right:
   //   - a negative side, or an input with no pixels for an output with some;
   //   - a side above 8,388,608 pixels, where its float positions miss pixels;
-  //   - a side that shrinks beyond 4,096 to 1 (input > 4,096 x output). An output pixel weighs
-  //     some 4 x input / output pixels, by float positions and float sums, and the rounding adds
-  //     up: from about 5,900 to 1 a constant float image can stray by more than 2^-16 of its
-  //     value, and where a side near 8,388,608 shrinks to a pixel or two, the resampler writes
-  //     past its own lists;
+  //   - a side that shrinks beyond kSteepestReduction, 4,096, to 1 (input > 4,096 x output). An
+  //     output pixel weighs some 4 x input / output pixels, by float positions and float sums,
+  //     and the rounding adds up: from about 5,900 to 1 a constant float image can stray by more
+  //     than 2^-16 of its value, and where a side near 8,388,608 shrinks to a pixel or two, the
+  //     resampler writes past its own lists;
   //   - more than 2^31 - 1 bytes in the rows that a split holds at once. An input row takes 4
   //     bytes for each channel of each pixel and 8 more, an output row 4 bytes for each channel of
   //     each pixel and 4 more (1 channel in planar formats, 7 in unknown ones). Each split keeps a
@@ -105,6 +105,10 @@ class KelvarnServices {
                                                ImageSize outputSize, ResourceFormat format,
                                                std::int32_t splits) const = 0;
 };
+
+// The steepest that makeResizer shrinks a side: it refuses an input side above this many times
+// the output side.
+inline constexpr std::int32_t kSteepestReduction = 4096;
 
 }  // namespace kelvarn
 

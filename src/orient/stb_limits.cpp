@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "kelvarn/kelvarn.h"
+
 namespace kelvarn {
 namespace {
 
@@ -35,11 +37,11 @@ namespace {
 // within 2^-16 of the value up to 4,096 to 1 (at most 0.63 x 2^-16, where the height shrinks), but
 // not from about 5,900 to 1 (1.04 x 2^-16 at 67,343 rows to 11, 1.26 at 4,063,059 to 500); and
 // where a side near 2^23 shrinks to a pixel or two, the float positions disagree with the integer
-// width of stb's lists of weights, and it writes past them. So no axis shrinks beyond 4,096 to 1.
+// width of stb's lists of weights, and it writes past them. So no axis shrinks beyond 4,096 to 1,
+// kSteepestReduction, which kelvarn.h gives hosts.
 using Count = std::int64_t;
 
 constexpr Count kLargestSide = Count{1} << 23;
-constexpr Count kSteepestReduction = 4096;
 constexpr Count kFloatBytes = 4;
 constexpr Count kWidestGather = 32;
 constexpr Count kRingRowSpacing = 192;
@@ -50,7 +52,9 @@ bool placesEveryPixel(ImageSize size) {
   return size.width <= kLargestSide && size.height <= kLargestSide;
 }
 
-bool reducesWithinReach(int input, int output) { return input <= kSteepestReduction * output; }
+bool reducesWithinReach(int input, int output) {
+  return input <= Count{kSteepestReduction} * output;
+}
 
 // The input rows that one output row weighs, as stb works it out from a float scale.
 Count rowsWeighed(int inputRows, int outputRows) {

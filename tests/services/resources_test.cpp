@@ -183,7 +183,11 @@ class HugeImage {
   static constexpr int kWidth = 16384, kHeight = 20000;
   static constexpr std::size_t kPixels = std::size_t{kWidth} * kHeight;
 
-  ~HugeImage() { munmap(bytes, kPixels * 16); }
+  ~HugeImage() {
+    if (mapped()) munmap(bytes, kPixels * 16);
+  }
+
+  bool mapped() const { return bytes != MAP_FAILED; }
 
   float& red(std::size_t pixel) const { return reinterpret_cast<float*>(bytes)[4 * pixel]; }
 
@@ -195,8 +199,10 @@ class HugeImage {
 TEST(Resources, OffsetsBeyond4GibDoNotWrap) {
   constexpr int kWidth = HugeImage::kWidth, kLast = HugeImage::kHeight - 1;
   const HugeImage image, turned;
-  ASSERT_NE(static_cast<void*>(image.bytes), MAP_FAILED);
-  ASSERT_NE(static_cast<void*>(turned.bytes), MAP_FAILED);
+  // The two take 10,485,760,000 bytes of address space, which a process may not be given.
+  if (!image.mapped() || !turned.mapped()) {
+    GTEST_SKIP() << "the process may not map two images of " << HugeImage::kPixels * 16 << " bytes";
+  }
 
   Random random(2);
   const auto params = randomParams(random);
