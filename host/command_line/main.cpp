@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   try {
     const host::Options options = host::parseOptions(host::commandWords(argc, argv));
     if (options.help) {
-      std::fputs(host::kUsage, stdout);
+      std::fputs(host::usage().c_str(), stdout);
     } else {
       host::run(options);
     }

@@ -55,6 +55,8 @@ std::string tableText(const std::vector<std::vector<std::string>>& rows) {
   return text;
 }
 
+}  // namespace
+
 std::string usage() {
   return R"(Usage: kelvarn-demo [options] [--] [picture.png | picture.jpg]
 
@@ -96,7 +98,7 @@ scale 3, which decode no half-size colour planes; and --kernel decoded or rebuil
 )";
 }
 
-const std::string usageText = usage();
+namespace {
 
 // Whole: nothing before or after the digits.
 std::optional<int> parsed(std::string_view text) {
@@ -229,8 +231,6 @@ void takePicture(std::string_view word, Options& options) {
 }
 
 }  // namespace
-
-const char* const kUsage = usageText.c_str();
 
 // The options end at the first "--", which is no option itself: every word after it is a picture's
 // name, so that a name may begin with '-'.

@@ -11,7 +11,7 @@
 namespace host {
 
 // What --help prints. Its table of the largest pictures is worked out with largestPicture().
-extern const char* const kUsage;
+std::string usage();
 
 struct Options {
   bool help = false;

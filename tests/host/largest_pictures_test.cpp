@@ -115,7 +115,7 @@ TEST(LargestPictures, AreThoseTheReadmeGives) {
 }
 
 TEST(LargestPictures, AreThoseTheHelpGives) {
-  std::istringstream help(host::kUsage);
+  std::istringstream help(host::usage());
   expectLargestPictures(rowsUnder(
       linesOf(help), {"layout", "scale 0", "scale 1", "scale 2", "scale 3"}, spacedCells));
 }
