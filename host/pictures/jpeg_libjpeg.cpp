@@ -1,11 +1,12 @@
 // libjpeg-turbo decodes JPEG through libjpeg's own interface, which reads every sampling whose
-// ratios are whole. It reports a stream whose data is corrupt as a warning and makes up the rest
-// of the picture; the first warning is taken as an error instead. Rows are decoded straight into
-// the picture, so memory grows with the rows decoded.
+// ratios are whole, up to its own limit on a side. It reports a stream whose data is corrupt as a
+// warning and makes up the rest of the picture; such a warning is taken as an error instead. Rows
+// are decoded straight into the picture, so memory grows with the rows decoded.
 //
 // It gives a CMYK or YCCK picture only as the stored ink values. As print software writes them,
 // they are inverted, 255 being no ink, so red is cyan times black over 255, and so on; they are
 // decoded a row at a time and turned into the picture's row.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,8 @@
 
 // After <cstdio>: it names FILE and size_t without declaring them.
 #include <jpeglib.h>
+// After <jpeglib.h>, whose types it names.
+#include <jerror.h>
 
 #include "pictures/decoders.h"
 #include "pictures/jpeg_markers.h"
@@ -34,9 +37,25 @@ struct Errors {
   std::longjmp(errors.start, 1);
 }
 
-// Level -1 is a warning; the others are traces.
-void stopAtWarning(j_common_ptr jpeg, int level) {
-  if (level < 0) leave(jpeg);
+// Two warnings are of header fields that leave every pixel as it is: a JFIF segment of a revision
+// other than 1, whose fields are the same; and a scan of a sequential frame whose header gives a
+// spectral selection or successive approximation, which only progressive scans have, when all 64
+// coefficients of each block are decoded all the same. Of the second, a last coefficient other
+// than 63 alone passes, as stb_image, which the Windows build reads with, passes over it and
+// refuses the rest. Every other warning is of data cut short or damaged: an early end, bytes where
+// a marker should be, a bad code, a restart marker out of its order, scans of a progressive frame
+// out of their order, a colour transform of no known code, which leaves the inks a guess.
+bool letsPass(const jpeg_decompress_struct& jpeg) {
+  switch (jpeg.err->msg_code) {
+    case JWRN_JFIF_MAJOR: return true;
+    case JWRN_NOT_SEQUENTIAL: return jpeg.Ss == 0 && jpeg.Ah == 0 && jpeg.Al == 0;
+    default: return false;
+  }
+}
+
+// Level -1 is a warning; the others are traces. Only a decompressor is made here.
+void stopAtDamage(j_common_ptr jpeg, int level) {
+  if (level < 0 && !letsPass(*reinterpret_cast<j_decompress_ptr>(jpeg))) leave(jpeg);
 }
 
 void inksToRgba(const std::uint8_t* inks, std::uint8_t* rgba, int width) {
@@ -51,7 +70,7 @@ class Decompressor {
   Decompressor() {
     jpeg_.err = jpeg_std_error(&errors_.manager);
     errors_.manager.error_exit = leave;
-    errors_.manager.emit_message = stopAtWarning;
+    errors_.manager.emit_message = stopAtDamage;
   }
   ~Decompressor() { jpeg_destroy_decompress(&jpeg_); }
   Decompressor(const Decompressor&) = delete;
@@ -90,7 +109,8 @@ class Decompressor {
   Errors errors_{};
 };
 
-// Lossless and hierarchical JPEG are named before libjpeg-turbo is asked, which reads neither.
+// Lossless and hierarchical JPEG are named before libjpeg-turbo is asked, which reads neither,
+// and so is a side longer than it reads, though a frame header may give up to 65,535.
 PictureHeader frameHeader(FileStart& file) {
   const JpegFrame frame = jpegFrame(file);
   const JpegCoding coding = jpegCoding(frame.marker);
@@ -98,6 +118,12 @@ PictureHeader frameHeader(FileStart& file) {
     return {frame.size, frame.fewestBytes,
             std::string("it is ") + nameOf(coding) +
                 ", and this build reads only 8-bit baseline, extended and progressive JPEG"};
+  }
+  if (std::max(frame.size.width, frame.size.height) > JPEG_MAX_DIMENSION) {
+    return {frame.size, frame.fewestBytes,
+            "its picture is " + sizeText(frame.size) +
+                " pixels, and this build reads JPEG of at most " +
+                std::to_string(JPEG_MAX_DIMENSION) + " pixels a side"};
   }
   return {frame.size, frame.fewestBytes, {}};
 }
