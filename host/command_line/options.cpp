@@ -83,14 +83,16 @@ tiles and output always; the plane kernel, the turn and the resize when the opti
 An option's value follows it, as in --layout 1 or --layout=1. The options end at --, after which
 a word is the picture's name even where it begins with -, as in -- -photo.jpg.
 
-The largest picture, width x height, by layout and scale (a JPEG has at most 65535 a side; in
-layout 3 at scales 1 to 3 the planes are twice as tall as the picture at that scale):
+The largest picture, width x height, by layout and scale (a JPEG has at most 65535 a side, and
+the Linux build reads at most 65500; in layout 3 at scales 1 to 3 the planes are twice as tall as
+the picture at that scale):
 
 )" + tableText(largestPictureRows()) +
          R"(
-A larger picture, and a --size that the resizer refuses, are refused from the picture's header.
 The demo needs about 120 bytes of memory for each pixel of the picture, and where --size is
-larger, about 40 more for each pixel of that size.
+larger, at most 40 more for each pixel of that size. A larger picture, a --size that the resizer
+refuses, and a picture or --size that needs more memory than this process may have, are refused
+from the picture's header.
 
 Refused: --kernel rebuilt and --planes 1..3 in layout 0 at scales 1 to 3 and in layout 1 at
 scale 3, which decode no half-size colour planes; and --kernel decoded or rebuilt with
