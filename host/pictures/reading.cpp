@@ -44,10 +44,14 @@ class PictureFile final : public FileStart {
  public:
   explicit PictureFile(const std::filesystem::path& path) : file_(path, OpenFile::Use::kRead) {}
 
+  // A reader walking a header asks a few bytes further at each step, so the file is read in
+  // blocks that grow with what is read, as far as the header may go.
   std::span<const std::uint8_t> first(std::size_t count) override {
-    readTo(std::min<std::uint64_t>(count, kMostOtherBytes + 1));
+    constexpr std::uint64_t kBlock = 1 << 16, kMost = kMostOtherBytes + 1;
+    const std::uint64_t asked = std::min<std::uint64_t>(count, kMost);
+    readTo(asked, std::min(std::max({asked, kBlock, 2 * std::uint64_t{bytes_.size()}}), kMost));
     if (bytes_.empty()) throw std::runtime_error("it is empty");
-    if (bytes_.size() > kMostOtherBytes) {
+    if (count > kMostOtherBytes && bytes_.size() > kMostOtherBytes) {
       throw std::runtime_error("its header goes on past " + std::to_string(kMostOtherBytes) +
                                " bytes");
     }
@@ -56,8 +60,10 @@ class PictureFile final : public FileStart {
 
   // All of it, refused if it goes on past `most` bytes.
   std::span<const std::uint8_t> whole(std::uint64_t most, ImageSize size) {
-    for (std::uint64_t step = 1 << 20; !ended_ && bytes_.size() <= most; step *= 2)
-      readTo(std::min(bytes_.size() + step, most + 1));
+    for (std::uint64_t step = 1 << 20; !ended_ && bytes_.size() <= most; step *= 2) {
+      const std::uint64_t count = std::min(bytes_.size() + step, most + 1);
+      readTo(count, count);
+    }
     if (bytes_.size() > most) {
       throw std::runtime_error("it goes on past " + std::to_string(most) +
                                " bytes, the most that the demo reads for a picture of " +
@@ -67,18 +73,20 @@ class PictureFile final : public FileStart {
   }
 
  private:
-  void readTo(std::uint64_t count) {
+  // At least `count` bytes unless the file ends first, and up to `ahead` where the reads that
+  // take the first `count` give more. A device may give less at a time than is asked, and have
+  // nothing more yet.
+  void readTo(std::uint64_t count, std::uint64_t ahead) {
     if (ended_ || bytes_.size() >= count) return;
-    const std::size_t had = bytes_.size();
-    bytes_.resize(count);
-    std::size_t got = had;
+    std::size_t got = bytes_.size();
+    bytes_.resize(ahead);
     while (got < count) {
-      const std::size_t part = file_.read(bytes_.data() + got, count - got);
-      if (part == 0) break;
+      const std::size_t part = file_.read(bytes_.data() + got, ahead - got);
+      ended_ = part == 0;
+      if (ended_) break;
       got += part;
     }
     bytes_.resize(got);
-    ended_ = got < count;
   }
 
   OpenFile file_;

@@ -29,7 +29,8 @@ void writing(const std::string& name, Work work) {
 
 // A file is made only where there is none, so that the one removed after is the one made here;
 // one that is there already is opened as it is, not emptied. Nothing asks beforehand whether the
-// file is there: only the open itself answers that for certain.
+// file is there: only the open itself answers that for certain. The PNG is written to a new file
+// beside it, so that one must be made in its folder too.
 void checkWritable(const std::string& name) {
   const std::filesystem::path path = pathOf(name);
   bool made = false;
@@ -38,10 +39,11 @@ void checkWritable(const std::string& name) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
   }
+  writing(name, [&] { const WholeFile trial(path); });
 }
 
-// The file is opened only once the PNG is made, so a picture that cannot be encoded leaves it as
-// it was.
+// The file is written only once the PNG is made, so a picture that cannot be encoded leaves it as
+// it was, and so does one that fills the disk.
 void writePng(const Picture& picture, const std::string& name) {
   std::vector<char> png;
   const auto append = [](void* context, void* data, int size) {
@@ -54,8 +56,11 @@ void writePng(const Picture& picture, const std::string& name) {
   if (!stbi_write_png_to_func(append, &png, width, height, 4, picture.bytes.data(), 0)) {
     throw std::bad_alloc();
   }
-  writing(name,
-          [&] { OpenFile(pathOf(name), OpenFile::Use::kOverwrite).write(png.data(), png.size()); });
+  writing(name, [&] {
+    WholeFile file(pathOf(name));
+    file.write(png.data(), png.size());
+    file.finish();
+  });
 }
 
 }  // namespace host

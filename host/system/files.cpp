@@ -7,16 +7,22 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwctype>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -25,6 +31,16 @@ namespace host {
 namespace {
 
 using std::filesystem::file_type;
+
+// Words as a line goes on with them.
+std::string lowerFirst(std::string words) {
+  if (!words.empty())
+    words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+  return words;
+}
+
+// The C library's own words for an error.
+std::string wordsOf(int error) { return lowerFirst(std::strerror(error)); }
 
 #ifdef _WIN32
 int openFile(const std::filesystem::path& path, int flags) {
@@ -37,10 +53,51 @@ unsigned modeOf(int file) {
 long readFile(int file, void* into, std::size_t count) {
   return _read(file, into, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
 }
-long writeFile(int file, const void* bytes, std::size_t count) {
-  return _write(file, bytes, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
-}
 void closeFile(int file) { _close(file); }
+
+bool underWine() {
+  const HMODULE system = GetModuleHandleW(L"ntdll.dll");
+  return system != nullptr && GetProcAddress(system, "wine_get_version") != nullptr;
+}
+
+// The words that Linux has for a full disk and a file too large, and the system's own for the
+// rest.
+std::string windowsWords(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return wordsOf(ENOSPC);
+    case ERROR_FILE_TOO_LARGE: return wordsOf(EFBIG);
+    // Wine gives this for a write that Linux refuses with an error that Wine has no code for:
+    // one past the limit on a file's size, or over the disk quota.
+    case ERROR_GEN_FAILURE:
+      if (underWine()) return wordsOf(EFBIG) + ", or over the disk quota";
+      break;
+  }
+  return lowerFirst(std::system_category().message(static_cast<int>(error)));
+}
+
+HANDLE handleOf(int file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file)); }
+
+// The system, not the C runtime, which says nothing of why a write was taken only in part and
+// may give no reason, or a stale one, for one that failed.
+std::size_t writeFile(int file, const void* bytes, std::size_t count) {
+  DWORD written = 0;
+  if (!WriteFile(handleOf(file), bytes, static_cast<DWORD>(std::min<std::size_t>(count, INT_MAX)),
+                 &written, nullptr))
+    throw std::runtime_error(windowsWords(GetLastError()));
+  return written;
+}
+void flushFile(int file) {
+  if (!FlushFileBuffers(handleOf(file))) throw std::runtime_error(windowsWords(GetLastError()));
+}
+void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    throw std::runtime_error(windowsWords(GetLastError()));
+}
+// A file that may be written has no permissions to keep but that one.
+void keepMode(const std::filesystem::path&, int) {}
+// Windows sends no signal for a write.
+void stopFileSizeSignal() {}
 // Reading the console would wait for its user.
 constexpr bool kReadsDevices = false;
 
@@ -73,10 +130,31 @@ unsigned modeOf(int file) {
   return fstat(file, &status) == 0 ? status.st_mode : 0;
 }
 long readFile(int file, void* into, std::size_t count) { return ::read(file, into, count); }
-long writeFile(int file, const void* bytes, std::size_t count) {
-  return ::write(file, bytes, count);
-}
 void closeFile(int file) { close(file); }
+std::size_t writeFile(int file, const void* bytes, std::size_t count) {
+  for (;;) {
+    const long written = ::write(file, bytes, count);
+    if (written >= 0) return static_cast<std::size_t>(written);
+    if (errno != EINTR) throw std::runtime_error(wordsOf(errno));
+  }
+}
+void flushFile(int file) {
+  if (fsync(file) != 0) throw std::runtime_error(wordsOf(errno));
+}
+void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) throw std::runtime_error(wordsOf(errno));
+}
+// The file's mode where it is there; a file system that keeps no modes refuses to change one.
+void keepMode(const std::filesystem::path& path, int file) {
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+    static_cast<void>(fchmod(file, status.st_mode & 07777));
+}
+// A write past the limit on a file's size would end the program, not fail with EFBIG.
+void stopFileSizeSignal() {
+  static const bool kStopped = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  static_cast<void>(kStopped);
+}
 constexpr bool kReadsDevices = true;
 // Linux keeps no names for devices outside of their folders.
 bool namesDevice(const std::filesystem::path&) { return false; }
@@ -106,14 +184,6 @@ void checkType(file_type type, OpenFile::Use use) {
   throw std::runtime_error(std::string("it is ") + kind + ", not a file");
 }
 
-// The system's own words for an error, as a line goes on with them.
-std::string wordsOf(int error) {
-  std::string words = std::strerror(error);
-  if (!words.empty())
-    words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
-  return words;
-}
-
 // Why `path` could not be opened. An open fails for some of what is there: Windows will not open
 // a folder, and Linux will not open a folder for writing, nor a pipe or socket that no program
 // reads.
@@ -137,6 +207,19 @@ std::string wordsOf(int error) {
   throw std::runtime_error(wordsOf(error));
 }
 
+// The file that `path` names, past any symbolic links to it, each relative to its own folder.
+std::filesystem::path followLinks(std::filesystem::path path) {
+  std::error_code failed;
+  for (int links = 0; std::filesystem::is_symlink(std::filesystem::symlink_status(path, failed));
+       ++links) {
+    const std::filesystem::path target = std::filesystem::read_symlink(path, failed);
+    if (failed) throw std::runtime_error(lowerFirst(failed.message()));
+    if (links == 40) throw std::runtime_error("too many levels of symbolic links");
+    path = path.parent_path() / target;
+  }
+  return path;
+}
+
 }  // namespace
 
 OpenFile::OpenFile(const std::filesystem::path& path, Use use) {
@@ -149,7 +232,6 @@ OpenFile::OpenFile(const std::filesystem::path& path, Use use) {
       made_ = file_ >= 0;
       if (!made_ && errno == EEXIST) file_ = openFile(path, O_WRONLY);
       break;
-    case Use::kOverwrite: file_ = openFile(path, O_WRONLY | O_CREAT | O_TRUNC); break;
   }
   if (file_ < 0) refuse(path, use, errno);
   try {
@@ -173,16 +255,46 @@ std::size_t OpenFile::read(void* into, std::size_t count) {
   }
 }
 
-void OpenFile::write(const void* bytes, std::size_t count) {
+WholeFile::WholeFile(const std::filesystem::path& path) : path_(followLinks(path)) {
+  stopFileSizeSignal();
+  // The name is one of its own, and the file is made only where there is none, so that no other
+  // is overwritten.
+  std::random_device random;
+  for (int tries = 1; file_ < 0; ++tries) {
+    const std::uint64_t number = std::uint64_t{random()} << 32 | random();
+    char name[40];
+    std::snprintf(name, sizeof name, ".kelvarn-%016llx.tmp",
+                  static_cast<unsigned long long>(number));
+    made_ = path_.parent_path() / name;
+    file_ = openFile(made_, O_WRONLY | O_CREAT | O_EXCL);
+    if (file_ < 0 && (errno != EEXIST || tries == 100))
+      throw std::runtime_error("no file can be made in its folder: " + wordsOf(errno));
+  }
+  keepMode(path_, file_);
+}
+
+WholeFile::~WholeFile() {
+  if (file_ >= 0) closeFile(file_);
+  std::error_code ignored;
+  if (!made_.empty()) std::filesystem::remove(made_, ignored);
+}
+
+void WholeFile::write(const void* bytes, std::size_t count) {
   const char* next = static_cast<const char*>(bytes);
   while (count > 0) {
-    const long written = writeFile(file_, next, count);
-    if (written < 0 && errno == EINTR) continue;
+    const std::size_t written = writeFile(file_, next, count);
     // A write that takes nothing would be tried for ever.
-    if (written <= 0) throw std::runtime_error(wordsOf(written < 0 ? errno : ENOSPC));
+    if (written == 0) throw std::runtime_error(wordsOf(ENOSPC));
     next += written;
-    count -= static_cast<std::size_t>(written);
+    count -= written;
   }
+}
+
+void WholeFile::finish() {
+  flushFile(file_);
+  closeFile(std::exchange(file_, -1));
+  replaceFile(made_, path_);
+  made_.clear();
 }
 
 }  // namespace host

@@ -1,11 +1,19 @@
 // What is at a name that cannot be a picture file or an output is said in plain words, after the
-// name given once, and nothing there waits or is changed.
+// name given once, and nothing there waits or is changed; nor by a write that fails.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
 
 #include "decoding/library.h"
 #include "pictures/picture.h"
@@ -75,6 +83,83 @@ TEST(FileErrors, AreSaidInPlainWordsAfterTheName) {
   EXPECT_FALSE(std::filesystem::exists(folder / "missing.png"));
   std::filesystem::remove_all(folder);
 }
+
+#ifndef _WIN32
+struct Entry {
+  std::string link;  // where it leads, if it is a link
+  unsigned mode = 0;
+  std::string bytes;
+  bool operator==(const Entry&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Entry& entry) {
+    return out << entry.link << " mode " << std::oct << entry.mode << std::dec << ", "
+               << entry.bytes.size() << " bytes";
+  }
+};
+
+std::map<std::string, Entry> filesIn(const std::filesystem::path& folder) {
+  std::map<std::string, Entry> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    Entry& file = files[entry.path().lexically_relative(folder).string()];
+    if (entry.is_symlink()) {
+      file.link = std::filesystem::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      file.mode = static_cast<unsigned>(entry.status().permissions());
+      std::ifstream bytes(entry.path(), std::ios::binary);
+      file.bytes.assign(std::istreambuf_iterator<char>(bytes), {});
+    }
+  }
+  return files;
+}
+
+struct Output {
+  const char* name;
+  const char* file;  // that the picture goes to, which is `name` but for links
+};
+
+// A write cut short by a limit on a file's size, as by a disk that fills, leaves the folder as
+// it was. A whole write puts the picture in the file that the name leads to, which keeps its
+// permissions, or has those of any new file, and leaves each link as it was.
+TEST(FileErrors, AWriteIsWholeOrLeavesTheOutputAsItWas) {
+  const std::filesystem::path folder = freshFolder("kelvarn-whole-writes");
+  std::filesystem::create_directory(folder / "in");
+  std::ofstream(folder / "in/kept.png") << "a file that was here before";
+  std::filesystem::permissions(folder / "in/kept.png", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("in/kept.png", folder / "link.png");
+  std::filesystem::create_symlink("../link.png", folder / "in/link-to-link.png");
+  std::filesystem::create_symlink(folder / "in/kept.png", folder / "absolute-link.png");
+  const Output kOutputs[] = {{"in/kept.png", "in/kept.png"},
+                             {"in/new.png", "in/new.png"},
+                             {"link.png", "in/kept.png"},
+                             {"in/link-to-link.png", "in/kept.png"},
+                             {"absolute-link.png", "in/kept.png"}};
+  const mode_t mask = umask(0);
+  umask(mask);
+  const host::Picture chart = host::makeChart({64, 36});
+  for (const Output& output : kOutputs) {
+    const std::string name = host::nameOf(folder / output.name);
+    SCOPED_TRACE(name);
+    std::map<std::string, Entry> before = filesIn(folder);
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small = {1000, limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string failure = failureOf([&] { host::writePng(chart, name); });
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(failure, "cannot write " + name + ": file too large");
+    EXPECT_EQ(filesIn(folder), before);
+
+    host::writePng(chart, name);
+    std::map<std::string, Entry> after = filesIn(folder);
+    const unsigned mode = before.contains(output.file) ? before[output.file].mode : 0666 & ~mask;
+    EXPECT_EQ(after[output.file].mode, mode);
+    EXPECT_EQ(after[output.file].bytes.substr(0, 4), "\x89PNG");
+    after.erase(output.file);
+    before.erase(output.file);
+    EXPECT_EQ(after, before);
+  }
+  std::filesystem::remove_all(folder);
+}
+#endif
 
 // The loader's own words name the library too, as "NAME: invalid ELF header" or "Bad EXE format
 // for %1".
