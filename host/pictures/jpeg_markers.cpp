@@ -174,6 +174,9 @@ ScanHeader scanHeaderOf(std::span<const std::uint8_t> data,
     }
     scan.components.push_back(next++);
     scan.tables.push_back(data[2 + 2 * c]);
+    // Even one that the scan does not use.
+    if (scan.tables.back() >> 4 > 3 || (scan.tables.back() & 0x0F) > 3)
+      throw std::runtime_error("a scan header names an entropy-coding table past 3");
   }
   return scan;
 }

@@ -82,6 +82,13 @@ Bytes withDcTable2() {
   return jpeg;
 }
 
+// Its first DC scan naming AC table 15, which a DC scan does not use.
+Bytes withAcTable15() {
+  Bytes jpeg = progressive();
+  jpeg[findMarker(jpeg, 0xDA) + 6] = 0x0F;
+  return jpeg;
+}
+
 Bytes sequentialWithBand() {
   Scans jpeg(baseline());
   jpeg.scans[0] = withBand(jpeg.scans[0], 0, 62, 0, 0);
@@ -172,6 +179,8 @@ TEST(JpegScans, AreRefusedWhereTheirTablesOrOrderAreWrong) {
       {"progressive, no Huffman tables", progressiveWithoutHuffmanTables,
        "a scan needs DC Huffman table 0, which no segment before it defines"},
       {"a DC Huffman table 2", withDcTable2, "a scan needs DC Huffman table 2"},
+      {"an AC Huffman table 15 in a DC scan", withAcTable15,
+       "a scan header names an entropy-coding table past 3"},
       {"a sequential scan of coefficients 0 to 62", sequentialWithBand,
        "a scan of a sequential frame codes less than its coefficients in full"},
       {"components out of the frame's order", sequentialOutOfOrder, "not in the frame's order"},
