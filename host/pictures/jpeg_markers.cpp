@@ -9,9 +9,12 @@
 #include "pictures/jpeg_markers.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pictures/decoders.h"
 
@@ -48,11 +51,14 @@ void checkMarkerAt(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 // A quantisation table is a byte of its precision (0 for 8 bits, 1 for 16) and id, then 64
 // values; a Huffman table is a byte of its class and id, the counts of its codes of 1 to 16 bits,
-// then a byte for each code. A table segment holds whole tables and nothing else.
-void checkTables(std::uint8_t marker, std::span<const std::uint8_t> data) {
+// then a byte for each code. A table segment holds whole tables and nothing else. Gives the first
+// byte of each table.
+std::vector<std::uint8_t> checkTables(std::uint8_t marker, std::span<const std::uint8_t> data) {
   const bool quantisation = marker == kQuantisationTables;
+  std::vector<std::uint8_t> tables;
   std::size_t at = 0;
   while (at < data.size()) {
+    tables.push_back(data[at]);
     if (quantisation) {
       if (data[at] >> 4 > 1)
         throw std::runtime_error("a quantisation table has a precision other than 8 or 16 bits");
@@ -69,6 +75,7 @@ void checkTables(std::uint8_t marker, std::span<const std::uint8_t> data) {
                              (quantisation ? "quantisation" : "Huffman") +
                              " table segment does not match its tables");
   }
+  return tables;
 }
 
 bool holdsTables(std::uint8_t marker) {
@@ -132,6 +139,199 @@ std::size_t skipScan(std::span<const std::uint8_t> bytes, std::size_t at) {
   return at;
 }
 
+// A scan header: the count of its components, 1 to 4, and for each a byte of its id and one of its
+// DC and AC Huffman tables, in the frame's order; then Ss and Se, the first and last coefficients
+// that it codes, in zigzag order, and a byte of Ah and Al, the bit that the scans before coded
+// them down to and the bit that this one codes them down to.
+struct ScanHeader {
+  std::vector<std::size_t> components;  // their places in the frame
+  std::vector<std::uint8_t> tables;     // DC << 4 | AC, of each
+  int first, last, high, low;
+};
+
+struct FrameComponent {
+  std::uint8_t id, quantisation;
+  std::array<int, 64> coded;  // the bit that each coefficient is coded down to, or -1 before it is
+};
+
+ScanHeader scanHeaderOf(std::span<const std::uint8_t> data,
+                        const std::vector<FrameComponent>& frame) {
+  const std::size_t count = data.empty() ? 0 : data[0];
+  if (count < 1 || count > 4)
+    throw std::runtime_error("a scan header names no components, or more than 4");
+  if (data.size() != 4 + 2 * count) {
+    throw std::runtime_error("the length of a scan header does not match its " +
+                             std::to_string(count) + " components");
+  }
+  const std::uint8_t bits = data[2 * count + 3];
+  ScanHeader scan{{}, {}, data[2 * count + 1], data[2 * count + 2], bits >> 4, bits & 0x0F};
+  std::size_t next = 0;
+  for (std::size_t c = 0; c < count; ++c) {
+    while (next < frame.size() && frame[next].id != data[1 + 2 * c]) ++next;
+    if (next == frame.size()) {
+      throw std::runtime_error(
+          "a scan names a component that its frame has not, or not in the frame's order");
+    }
+    scan.components.push_back(next++);
+    scan.tables.push_back(data[2 + 2 * c]);
+    // Even one that the scan does not use.
+    if (scan.tables.back() >> 4 > 3 || (scan.tables.back() & 0x0F) > 3)
+      throw std::runtime_error("a scan header names an entropy-coding table past 3");
+  }
+  return scan;
+}
+
+// A sequential frame codes all 64 coefficients of each of its components in full in one scan:
+// Ss 0, Se 63, Ah 0 and Al 0.
+void codeSequential(const ScanHeader& scan, std::vector<FrameComponent>& frame) {
+  if (scan.first != 0 || scan.last != 63 || scan.high != 0 || scan.low != 0)
+    throw std::runtime_error(
+        "a scan of a sequential frame codes less than its coefficients in full");
+  for (const std::size_t c : scan.components) {
+    if (frame[c].coded[0] >= 0)
+      throw std::runtime_error("its scans code a component of a sequential frame twice");
+    frame[c].coded.fill(0);
+  }
+}
+
+// A progressive frame's scan codes the DC coefficients of any of its components (Ss and Se 0), or
+// a band of the AC coefficients of one (Ss 1 to Se, Se at most 63), and these from bit Ah, down
+// to bit Al, 13 at most: first Ah 0, then one bit a scan, Ah the Al before and Al one less.
+void checkBand(const ScanHeader& scan) {
+  if (scan.first == 0 && scan.last != 0)
+    throw std::runtime_error("a scan codes DC and AC coefficients together");
+  if (scan.first > scan.last || scan.last > 63)
+    throw std::runtime_error("a scan's band of coefficients runs backwards or past 63");
+  if (scan.first > 0 && scan.components.size() != 1)
+    throw std::runtime_error("a scan of AC coefficients holds more than one component");
+  if (scan.low > 13 || (scan.high != 0 && scan.low != scan.high - 1))
+    throw std::runtime_error("a scan's bits of successive approximation are out of bounds");
+}
+
+// Each coefficient is coded first from bit 0 and then on from the bit that it was coded down to,
+// and not again once that is bit 0; a component's AC coefficients after its first DC scan.
+void codeProgressive(const ScanHeader& scan, std::vector<FrameComponent>& frame) {
+  checkBand(scan);
+  for (const std::size_t c : scan.components) {
+    std::array<int, 64>& coded = frame[c].coded;
+    if (scan.first > 0 && coded[0] < 0)
+      throw std::runtime_error(
+          "its scans code AC coefficients of a component before its DC values");
+    for (int k = scan.first; k <= scan.last; ++k) {
+      if (coded[k] == 0)
+        throw std::runtime_error("its scans code a coefficient again that is already whole");
+      if (scan.high != std::max(coded[k], 0)) {
+        throw std::runtime_error(
+            "its scans code a coefficient from another bit than the scans before left it at");
+      }
+      coded[k] = scan.low;
+    }
+  }
+}
+
+// The tables that the walk has seen defined, the frame's components and what its scans have
+// coded of each.
+class ScanChecks {
+ public:
+  void segment(std::uint8_t marker, std::span<const std::uint8_t> data, std::size_t at) {
+    if (holdsTables(marker)) define(marker, checkTables(marker, data));
+    if (isFrameHeader(marker)) frame(marker, data);
+    if (marker == kStartOfScan) scan(data, at);
+  }
+
+  JpegStream end() const {
+    for (const FrameComponent& component : components_) {
+      if (component.coded[0] < 0)
+        throw std::runtime_error("it ends before the DC values of each component are in");
+    }
+    return stream_;
+  }
+
+ private:
+  void define(std::uint8_t marker, const std::vector<std::uint8_t>& tables) {
+    for (const std::uint8_t table : tables) {
+      const int id = table & 0x0F, tableClass = table >> 4;
+      if (id > 3) continue;
+      if (marker == kQuantisationTables) quantisation_[id] = true;
+      if (marker == kHuffmanTables && tableClass < 2) huffman_[tableClass][id] = true;
+    }
+  }
+
+  // A hierarchical stream holds several frames, lossless ones none of coefficients: the scans of
+  // neither are checked.
+  void frame(std::uint8_t marker, std::span<const std::uint8_t> data) {
+    if (framed_) {
+      if (coding_ == JpegCoding::kHierarchical) return;
+      throw std::runtime_error("it holds more than one frame header");
+    }
+    if (data.size() < 6) throw std::runtime_error("its frame header is too short");
+    frameOf(marker, data);
+    framed_ = true;
+    coding_ = jpegCoding(marker);
+    progressive_ = (marker & 0x03) == 0x02;
+    if (coding_ != JpegCoding::kHuffman && coding_ != JpegCoding::kArithmetic) return;
+    for (std::size_t at = 6; at < data.size(); at += 3) {
+      components_.push_back({data[at], data[at + 2], {}});
+      components_.back().coded.fill(-1);
+    }
+  }
+
+  void scan(std::span<const std::uint8_t> data, std::size_t at) {
+    if (!framed_) throw std::runtime_error("it holds no picture: it has no frame header");
+    if (components_.empty()) return;
+    if (++scans_ > kMostJpegScans)
+      throw std::runtime_error("it holds more than " + std::to_string(kMostJpegScans) + " scans");
+    const ScanHeader header = scanHeaderOf(data, components_);
+    if (scans_ == 1) {
+      stream_.firstScan = at;
+      if (!progressive_ && coding_ == JpegCoding::kHuffman) takeStandardTables();
+    }
+    needTables(header);
+    (progressive_ ? codeProgressive : codeSequential)(header, components_);
+  }
+
+  void takeStandardTables() {
+    for (int tableClass = 0; tableClass < 2; ++tableClass) {
+      for (int id = 0; id < 2; ++id) {
+        if (!std::exchange(huffman_[tableClass][id], true))
+          stream_.standardTables |= static_cast<std::uint8_t>(1 << (2 * tableClass + id));
+      }
+    }
+  }
+
+  // Each component's quantisation table; with Huffman coding, its DC table in a sequential scan
+  // and the first scan of its DC values, and its AC table in a sequential scan and one of AC
+  // coefficients.
+  void needTables(const ScanHeader& scan) const {
+    for (std::size_t c = 0; c < scan.components.size(); ++c) {
+      const int quantisation = components_[scan.components[c]].quantisation;
+      if (quantisation > 3 || !quantisation_[quantisation]) {
+        throw std::runtime_error("a scan needs quantisation table " + std::to_string(quantisation) +
+                                 ", which no segment before it defines");
+      }
+      if (coding_ != JpegCoding::kHuffman) continue;
+      if (scan.first == 0 && (!progressive_ || scan.high == 0)) needHuffman(0, scan.tables[c] >> 4);
+      if (scan.first > 0 || !progressive_) needHuffman(1, scan.tables[c] & 0x0F);
+    }
+  }
+
+  void needHuffman(int tableClass, int id) const {
+    if (id > 3 || !huffman_[tableClass][id]) {
+      throw std::runtime_error(std::string("a scan needs ") + (tableClass == 0 ? "DC" : "AC") +
+                               " Huffman table " + std::to_string(id) +
+                               ", which no segment before it defines");
+    }
+  }
+
+  std::array<bool, 4> quantisation_{};
+  std::array<std::array<bool, 4>, 2> huffman_{};  // DC and AC
+  bool framed_ = false, progressive_ = false;
+  JpegCoding coding_ = JpegCoding::kHuffman;
+  std::vector<FrameComponent> components_;  // of a frame whose scans are checked
+  int scans_ = 0;
+  JpegStream stream_{0, 0};
+};
+
 }  // namespace
 
 JpegCoding jpegCoding(std::uint8_t marker) {
@@ -183,14 +383,15 @@ JpegFrame jpegFrame(FileStart& file) {
   }
 }
 
-void walkJpegStream(std::span<const std::uint8_t> bytes) {
+JpegStream walkJpegStream(std::span<const std::uint8_t> bytes) {
+  ScanChecks checks;
   std::size_t at = 2;  // past the start-of-image marker
   while (true) {
     if (at + 2 > bytes.size())
       throw std::runtime_error("the file ends before its end-of-image marker");
     checkMarkerAt(bytes, at);
     const std::uint8_t marker = bytes[at + 1];
-    if (marker == kEndOfImage) return;
+    if (marker == kEndOfImage) return checks.end();
     if (marker == 0xFF || standsAlone(marker)) {  // fill, or no segment
       at += marker == 0xFF ? 1 : 2;
       continue;
@@ -201,7 +402,7 @@ void walkJpegStream(std::span<const std::uint8_t> bytes) {
     const std::size_t length = bigEndian16(bytes, at + 2);
     if (length < 2) throw std::runtime_error("a segment has a length below 2");
     if (at + 2 + length > bytes.size()) throw std::runtime_error(inside);
-    if (holdsTables(marker)) checkTables(marker, bytes.subspan(at + 4, length - 2));
+    checks.segment(marker, bytes.subspan(at + 4, length - 2), at);
     at += 2 + length;
     if (marker == kStartOfScan) at = skipScan(bytes, at);
   }

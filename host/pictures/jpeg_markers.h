@@ -14,9 +14,26 @@ JpegCoding jpegCoding(std::uint8_t marker);
 // "Huffman-coded", "arithmetic-coded", "lossless" or "hierarchical".
 const char* nameOf(JpegCoding coding);
 
+// What a decoder needs to know of a whole stream: a sequential Huffman-coded frame takes the
+// standard Huffman tables of JPEG in place of its DC and AC tables 0 and 1 that no segment defines
+// before its first scan, as Motion-JPEG frames are stored.
+struct JpegStream {
+  std::size_t firstScan;        // where the first scan header's marker stands
+  std::uint8_t standardTables;  // bit 2 x class + id of each table taken, class 0 DC and 1 AC
+};
+
+// The most scans that a stream may hold. A decoder goes over the whole frame for each scan, so a
+// file of many small scans takes time out of all proportion to its length. Encoders write about
+// ten; a script of one scan for each coefficient of each component, 253 for four components, and
+// one more for each bit of successive approximation in a few of them, stays well within this.
+inline constexpr int kMostJpegScans = 1000;
+
 // Refuses a stream that stops before its end-of-image marker, that holds stray bytes where a
 // segment should start, or any of whose quantisation or Huffman table segments is not exactly
-// whole tables.
-void walkJpegStream(std::span<const std::uint8_t> bytes);
+// whole tables. Refuses too a scan that names components other than its frame's, in their order,
+// or that needs a table that no segment before it defines; scans out of the order of a
+// progression, and more than kMostJpegScans; and a stream that ends before the DC values of each
+// component are in.
+JpegStream walkJpegStream(std::span<const std::uint8_t> bytes);
 
 }  // namespace host

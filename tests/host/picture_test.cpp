@@ -350,9 +350,15 @@ TEST(Pictures, DamagedJpegsAreRefusedSayingWhatIsWrong) {
 }
 
 // Any marker may have fill bytes of 0xFF before it, a restart marker inside a scan too.
+// Its scan is of the one component of an 8 x 8 frame, whose quantisation table comes before.
 TEST(Pictures, JpegMarkersMayHaveFillBytesBeforeThem) {
-  const Bytes stream = {0xFF, 0xD8, 0xFF, 0xDA, 0,    8,    1,    1,    0,    0,    0x3F, 0,
-                        0x12, 0xFF, 0,    0x34, 0xFF, 0xFF, 0xFF, 0xD0, 0x56, 0xFF, 0xFF, 0xD9};
+  const Bytes frame = {0xFF, 0xD8, 0xFF, 0xFF, 0xC0, 0,    11,   8, 0,  8, 0,
+                       8,    1,    1,    0x11, 0,    0xFF, 0xDB, 0, 67, 0};
+  const Bytes scan = {0xFF, 0xDA, 0,    8,    1,    1,    0,    0,    0x3F, 0,    0x12,
+                      0xFF, 0,    0x34, 0xFF, 0xFF, 0xFF, 0xD0, 0x56, 0xFF, 0xFF, 0xD9};
+  Bytes stream = frame;
+  stream.resize(frame.size() + 64, 1);
+  stream.insert(stream.end(), scan.begin(), scan.end());
   EXPECT_NO_THROW(host::walkJpegStream(stream));
 }
 

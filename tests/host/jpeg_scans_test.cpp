@@ -1,0 +1,229 @@
+// The scans of a JPEG stream, which both builds check alike before they decode: the tables that
+// each needs, the order of a progression, how many there are, and that each component's DC
+// values are in when the stream ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pictures/jpeg_markers.h"
+#include "pictures/picture.h"
+#include "support/encoded_pictures.h"
+#include "support/flat_jpeg.h"
+
+namespace kelvarn::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A stream cut into what stands before its first scan, each scan (its header and its data) and
+// its end-of-image marker.
+struct Scans {
+  Bytes head;
+  std::vector<Bytes> scans;
+
+  explicit Scans(const Bytes& jpeg) {
+    const std::uint8_t start[] = {0xFF, 0xDA};
+    auto at = std::search(jpeg.begin(), jpeg.end(), std::begin(start), std::end(start));
+    head.assign(jpeg.begin(), at);
+    while (at != jpeg.end() - 2) {
+      const auto next = std::search(at + 2, jpeg.end() - 2, std::begin(start), std::end(start));
+      scans.emplace_back(at, next);
+      at = next;
+    }
+  }
+
+  Bytes joined() const {
+    Bytes jpeg = head;
+    for (const Bytes& scan : scans) jpeg.insert(jpeg.end(), scan.begin(), scan.end());
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
+  }
+};
+
+// The scan header's last three bytes: Ss, Se, and Ah and Al.
+Bytes withBand(Bytes scan, int first, int last, int high, int low) {
+  const std::size_t at = 4 + 2 * scan[4];
+  scan[at + 1] = static_cast<std::uint8_t>(first);
+  scan[at + 2] = static_cast<std::uint8_t>(last);
+  scan[at + 3] = static_cast<std::uint8_t>(high << 4 | low);
+  return scan;
+}
+
+Bytes withoutSegments(const Bytes& jpeg, std::uint8_t marker) {
+  Bytes taken = jpeg;
+  for (std::size_t at = findMarker(taken, marker);; at = findMarker(taken, marker)) {
+    taken.erase(taken.begin() + at, taken.begin() + at + 2 + (taken[at + 2] << 8 | taken[at + 3]));
+    try {
+      findMarker(taken, marker);
+    } catch (const std::logic_error&) {
+      return taken;
+    }
+  }
+}
+
+// Progressive, with the DC values of each component in a scan of its own, then the AC
+// coefficients 1 to 63 of each.
+Bytes progressive() { return flatJpeg({{24, 16}, {{2, 1, 100}, {1, 1, 120}, {1, 1, 140}}, false}); }
+
+Bytes baseline() { return encoded(host::makeChart({64, 48}), Encoding::kBaselineJpeg); }
+
+Bytes withoutQuantisationTables() { return withoutSegments(baseline(), 0xDB); }
+
+Bytes progressiveWithoutHuffmanTables() { return withoutSegments(progressive(), 0xC4); }
+
+// Its scan's DC table of the first component 2, which no segment defines.
+Bytes withDcTable2() {
+  Bytes jpeg = baseline();
+  jpeg[findMarker(jpeg, 0xDA) + 6] = 0x20;
+  return jpeg;
+}
+
+// Its first DC scan naming AC table 15, which a DC scan does not use.
+Bytes withAcTable15() {
+  Bytes jpeg = progressive();
+  jpeg[findMarker(jpeg, 0xDA) + 6] = 0x0F;
+  return jpeg;
+}
+
+Bytes sequentialWithBand() {
+  Scans jpeg(baseline());
+  jpeg.scans[0] = withBand(jpeg.scans[0], 0, 62, 0, 0);
+  return jpeg.joined();
+}
+
+Bytes sequentialOutOfOrder() {
+  Bytes jpeg = baseline();
+  std::swap(jpeg[findMarker(jpeg, 0xDA) + 5], jpeg[findMarker(jpeg, 0xDA) + 7]);
+  return jpeg;
+}
+
+Bytes sequentialTwice() {
+  Scans jpeg(baseline());
+  jpeg.scans.push_back(jpeg.scans[0]);
+  return jpeg.joined();
+}
+
+Bytes acScanAgain() {
+  Scans jpeg(progressive());
+  jpeg.scans.push_back(jpeg.scans[3]);
+  return jpeg.joined();
+}
+
+Bytes dcRefinedFirst() {
+  Scans jpeg(progressive());
+  jpeg.scans[0] = withBand(jpeg.scans[0], 0, 0, 2, 1);
+  return jpeg.joined();
+}
+
+Bytes acBeforeDc() {
+  Scans jpeg(progressive());
+  std::swap(jpeg.scans[0], jpeg.scans[3]);
+  return jpeg.joined();
+}
+
+// Its first scan, of the DC values of all three components, made one of their AC coefficients.
+Bytes acOfThreeComponents() {
+  Scans jpeg(flatJpeg({{24, 16}, {{2, 1, 100}, {1, 1, 120}, {1, 1, 140}}, true}));
+  jpeg.scans[0] = withBand(jpeg.scans[0], 1, 63, 0, 0);
+  return jpeg.joined();
+}
+
+Bytes endsAfterFirstDc() {
+  Scans jpeg(progressive());
+  jpeg.scans.resize(1);
+  return jpeg.joined();
+}
+
+// The first `count` scans of a flat picture of inks, whose AC coefficients are all 0, so that a
+// scan of any band of them, from any bit, codes every block as empty: the DC values of each
+// component, then its AC coefficients each in scans of its own, down to bit 3 and then a bit a
+// scan down to bit 0.
+Bytes withScans(std::size_t count) {
+  Scans jpeg(flatJpeg({{8, 8}, {{1, 1, 10}, {1, 1, 20}, {1, 1, 30}, {1, 1, 40}}, false}));
+  std::vector<Bytes> scans(jpeg.scans.begin(), jpeg.scans.begin() + 4);
+  for (int c = 0; c < 4; ++c) {
+    for (int k = 1; k <= 63; ++k) {
+      for (int bit = 3; bit >= 0; --bit)
+        scans.push_back(withBand(jpeg.scans[4 + c], k, k, bit == 3 ? 0 : bit + 1, bit));
+    }
+  }
+  scans.resize(count);
+  jpeg.scans = scans;
+  return jpeg.joined();
+}
+
+struct ScanDamage {
+  const char* name;
+  Bytes (*make)();
+  const char* reason;
+};
+
+std::string failureOf(const Bytes& jpeg, const std::string& path) {
+  writeStart(jpeg, 100, path);
+  try {
+    host::readPicture(path, [](ImageSize) {});
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST(JpegScans, AreRefusedWhereTheirTablesOrOrderAreWrong) {
+  const ScanDamage damages[] = {
+      {"no quantisation tables", withoutQuantisationTables,
+       "a scan needs quantisation table 0, which no segment before it defines"},
+      {"progressive, no Huffman tables", progressiveWithoutHuffmanTables,
+       "a scan needs DC Huffman table 0, which no segment before it defines"},
+      {"a DC Huffman table 2", withDcTable2, "a scan needs DC Huffman table 2"},
+      {"an AC Huffman table 15 in a DC scan", withAcTable15,
+       "a scan header names an entropy-coding table past 3"},
+      {"a sequential scan of coefficients 0 to 62", sequentialWithBand,
+       "a scan of a sequential frame codes less than its coefficients in full"},
+      {"components out of the frame's order", sequentialOutOfOrder, "not in the frame's order"},
+      {"a sequential scan twice", sequentialTwice, "code a component of a sequential frame twice"},
+      {"an AC scan twice", acScanAgain, "code a coefficient again that is already whole"},
+      {"a DC scan that refines first", dcRefinedFirst, "from another bit than the scans before"},
+      {"an AC scan before the DC", acBeforeDc, "AC coefficients of a component before its DC"},
+      {"an AC scan of three components", acOfThreeComponents,
+       "AC coefficients holds more than one"},
+      {"the first of its DC scans alone", endsAfterFirstDc,
+       "it ends before the DC values of each component are in"},
+      {"1,001 scans", [] { return withScans(host::kMostJpegScans + 1); },
+       "it holds more than 1000 scans"},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-jpeg-scans").string();
+  for (const ScanDamage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    const std::string failure = failureOf(damage.make(), path);
+    EXPECT_EQ(failure.find("cannot read " + path + ": "), 0u) << failure;
+    EXPECT_NE(failure.find(damage.reason), std::string::npos) << failure;
+  }
+  std::filesystem::remove(path);
+}
+
+TEST(JpegScans, AsManyAsTheBoundAreRead) {
+  const Bytes jpeg = withScans(host::kMostJpegScans);
+  const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-many-scans").string();
+  EXPECT_EQ(failureOf(jpeg, path), "");
+  std::filesystem::remove(path);
+}
+
+// Without them, as Motion-JPEG frames are stored, a sequential stream is decoded with the
+// standard Huffman tables, with which this one was written.
+TEST(JpegScans, SequentialWithoutHuffmanTablesReadsWithTheStandardOnes) {
+  const Bytes whole = baseline();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "kelvarn-standard-tables").string();
+  writeStart(whole, 100, path);
+  const host::Picture withTables = host::readPicture(path, [](ImageSize) {});
+  writeStart(withoutSegments(whole, 0xC4), 100, path);
+  EXPECT_EQ(host::readPicture(path, [](ImageSize) {}).bytes, withTables.bytes);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace kelvarn::test
