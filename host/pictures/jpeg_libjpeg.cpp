@@ -37,18 +37,21 @@ struct Errors {
   std::longjmp(errors.start, 1);
 }
 
-// Two warnings are of header fields that leave every pixel as it is: a JFIF segment of a revision
-// other than 1, whose fields are the same; and a scan of a sequential frame whose header gives a
-// spectral selection or successive approximation, which only progressive scans have, when all 64
-// coefficients of each block are decoded all the same. Of the second, a last coefficient other
-// than 63 alone passes, as stb_image, which the Windows build reads with, passes over it and
-// refuses the rest. Every other warning is of data cut short or damaged: an early end, bytes where
-// a marker should be, a bad code, a restart marker out of its order, scans of a progressive frame
-// out of their order, a colour transform of no known code, which leaves the inks a guess.
+// Three warnings are of header fields that leave every pixel as it is: a JFIF segment of a
+// revision other than 1, whose fields are the same; a scan of a sequential frame whose header
+// gives a spectral selection or successive approximation, which only progressive scans have, when
+// all 64 coefficients of each block are decoded all the same; and an Adobe segment's colour
+// transform of no known code for three components, which are taken for YCbCr, as stb_image, which
+// the Windows build reads with, takes them. Of the second, a last coefficient other than 63 alone
+// passes, as stb_image passes over it and refuses the rest. Every other warning is of data cut
+// short or damaged: an early end, bytes where a marker should be, a bad code, a restart marker out
+// of its order, scans of a progressive frame out of their order, a colour transform of no known
+// code for four components, which leaves the inks a guess.
 bool letsPass(const jpeg_decompress_struct& jpeg) {
   switch (jpeg.err->msg_code) {
     case JWRN_JFIF_MAJOR: return true;
     case JWRN_NOT_SEQUENTIAL: return jpeg.Ss == 0 && jpeg.Ah == 0 && jpeg.Al == 0;
+    case JWRN_ADOBE_XFORM: return jpeg.num_components == 3;
     default: return false;
   }
 }

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,9 +23,12 @@
 namespace host {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::uint8_t kStartOfImage = 0xD8, kEndOfImage = 0xD9, kStartOfScan = 0xDA,
                        kStartOfFrame = 0xC0, kHuffmanTables = 0xC4, kExtension = 0xC8,
-                       kArithmeticTables = 0xCC, kQuantisationTables = 0xDB, kHierarchy = 0xDE;
+                       kArithmeticTables = 0xCC, kQuantisationTables = 0xDB, kHierarchy = 0xDE,
+                       kAdobe = 0xEE;
 
 bool isFrameHeader(std::uint8_t marker) {
   return ((marker & 0xF0) == kStartOfFrame && marker != kHuffmanTables && marker != kExtension &&
@@ -128,12 +133,17 @@ JpegFrame frameOf(std::uint8_t marker, std::span<const std::uint8_t> data) {
 }
 
 // From the start of a scan's entropy-coded data to the next marker, past stuffed zeros and
-// restarts, and the fill bytes of 0xFF that any marker may have before it.
+// restarts, and the fill bytes of 0xFF that any marker may have before it. The restart markers of
+// a scan count RST0 to RST7 and round again; one out of that order is lost data.
 std::size_t skipScan(std::span<const std::uint8_t> bytes, std::size_t at) {
+  std::uint8_t restarts = 0;
   for (; at + 1 < bytes.size(); ++at) {
     if (bytes[at] != 0xFF) continue;
     while (at + 2 < bytes.size() && bytes[at + 1] == 0xFF) ++at;
-    if (bytes[at + 1] != 0 && !isRestart(bytes[at + 1])) return at;
+    const std::uint8_t marker = bytes[at + 1];
+    if (marker != 0 && !isRestart(marker)) return at;
+    if (isRestart(marker) && marker != 0xD0 + restarts++ % 8)
+      throw std::runtime_error("a restart marker of a scan is out of its order");
     ++at;
   }
   return at;
@@ -182,11 +192,14 @@ ScanHeader scanHeaderOf(std::span<const std::uint8_t> data,
 }
 
 // A sequential frame codes all 64 coefficients of each of its components in full in one scan:
-// Ss 0, Se 63, Ah 0 and Al 0.
+// Ss 0, Ah 0 and Al 0. Its Se should be 63, but both decoders code the whole block whatever it
+// says, and so the same pixels.
 void codeSequential(const ScanHeader& scan, std::vector<FrameComponent>& frame) {
-  if (scan.first != 0 || scan.last != 63 || scan.high != 0 || scan.low != 0)
+  if (scan.first != 0 || scan.high != 0 || scan.low != 0) {
     throw std::runtime_error(
-        "a scan of a sequential frame codes less than its coefficients in full");
+        "a scan of a sequential frame gives a band or successive approximation, as only a "
+        "progressive one may");
+  }
   for (const std::size_t c : scan.components) {
     if (frame[c].coded[0] >= 0)
       throw std::runtime_error("its scans code a component of a sequential frame twice");
@@ -237,6 +250,8 @@ class ScanChecks {
     if (holdsTables(marker)) define(marker, checkTables(marker, data));
     if (isFrameHeader(marker)) frame(marker, data);
     if (marker == kStartOfScan) scan(data, at);
+    if (marker == kAdobe && data.size() >= 12 && std::ranges::equal(data.first(5), "Adobe"sv))
+      adobeTransform_ = data[11];
   }
 
   JpegStream end() const {
@@ -283,11 +298,23 @@ class ScanChecks {
       throw std::runtime_error("it holds more than " + std::to_string(kMostJpegScans) + " scans");
     const ScanHeader header = scanHeaderOf(data, components_);
     if (scans_ == 1) {
+      checkInks();
       stream_.firstScan = at;
       if (!progressive_ && coding_ == JpegCoding::kHuffman) takeStandardTables();
     }
     needTables(header);
     (progressive_ ? codeProgressive : codeSequential)(header, components_);
+  }
+
+  // An Adobe segment gives the colour transform of four components, as the first scan finds it:
+  // 0 for inks as they are, 2 for YCCK. Of another, the inks are a decoder's guess.
+  void checkInks() const {
+    if (components_.size() == 4 && adobeTransform_ && *adobeTransform_ != 0 &&
+        *adobeTransform_ != 2) {
+      throw std::runtime_error("its Adobe segment gives colour transform " +
+                               std::to_string(*adobeTransform_) +
+                               ", which four components have not");
+    }
   }
 
   void takeStandardTables() {
@@ -329,6 +356,7 @@ class ScanChecks {
   JpegCoding coding_ = JpegCoding::kHuffman;
   std::vector<FrameComponent> components_;  // of a frame whose scans are checked
   int scans_ = 0;
+  std::optional<std::uint8_t> adobeTransform_;
   JpegStream stream_{0, 0};
 };
 

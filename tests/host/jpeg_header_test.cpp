@@ -55,10 +55,14 @@ Bytes withBytesBeforeEnd(Bytes jpeg) {
   return jpeg;
 }
 
-// The Adobe segment's colour transform, its last byte, of a code that none has: 0 is none, 1
-// YCbCr and 2 YCCK.
-Bytes withUnknownTransform(Bytes jpeg) {
-  jpeg[findMarker(jpeg, 0xEE) + 15] = 7;
+// An Adobe segment of colour transform `kTransform` in place of the JFIF segment. Of three
+// components, 0 is RGB and 1 YCbCr; of another code, they are YCbCr all the same.
+template <std::uint8_t kTransform>
+Bytes withAdobeForJfif(Bytes jpeg) {
+  const std::size_t at = findMarker(jpeg, 0xE0);
+  jpeg.erase(jpeg.begin() + at, jpeg.begin() + at + 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]));
+  const Bytes adobe = {0xFF, 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, kTransform};
+  jpeg.insert(jpeg.begin() + at, adobe.begin(), adobe.end());
   return jpeg;
 }
 
@@ -73,7 +77,7 @@ struct HeaderChange {
 };
 
 // The Windows build reads what the Linux build alone refuses: stb_image passes over bytes after a
-// scan's data, and decodes inks of an unknown transform by a guess of its own.
+// scan's data.
 TEST(JpegHeaders, FieldsThatChangeNoPixelAreReadAndDamageIsRefused) {
   const HeaderChange changes[] = {
       {"JFIF revision 2.01", Encoding::kBaselineJpeg, withJfifRevision<2, 1>,
@@ -82,14 +86,14 @@ TEST(JpegHeaders, FieldsThatChangeNoPixelAreReadAndDamageIsRefused) {
        Outcome::kReadAsBefore, ""},
       {"a sequential scan to coefficient 0", Encoding::kBaselineJpeg, withScanField<1, 0>,
        Outcome::kReadAsBefore, ""},
+      {"three components of colour transform 7", Encoding::kBaselineJpeg, withAdobeForJfif<7>,
+       Outcome::kReadAsBefore, ""},
       {"a sequential scan from coefficient 1", Encoding::kBaselineJpeg, withScanField<0, 1>,
-       Outcome::kRefused, "Invalid SOS parameters"},
+       Outcome::kRefused, "as only a progressive one may"},
       {"a sequential scan of successive approximation", Encoding::kBaselineJpeg,
-       withScanField<2, 0x01>, Outcome::kRefused, "Invalid SOS parameters"},
+       withScanField<2, 0x01>, Outcome::kRefused, "as only a progressive one may"},
       {"bytes after the scan's data", Encoding::kBaselineJpeg, withBytesBeforeEnd,
        Outcome::kRefusedOnLinux, "extraneous bytes"},
-      {"inks of an unknown colour transform", Encoding::kCmykJpeg, withUnknownTransform,
-       Outcome::kRefusedOnLinux, "Unknown Adobe color transform code 7"},
   };
 #ifdef _WIN32
   constexpr bool kWindows = true;

@@ -91,8 +91,24 @@ Bytes withAcTable15() {
 
 Bytes sequentialWithBand() {
   Scans jpeg(baseline());
-  jpeg.scans[0] = withBand(jpeg.scans[0], 0, 62, 0, 0);
+  jpeg.scans[0] = withBand(jpeg.scans[0], 1, 63, 0, 0);
   return jpeg.joined();
+}
+
+// RST0 and then RST2 in its scan's data.
+Bytes restartsOutOfOrder() {
+  Bytes jpeg = baseline();
+  std::size_t at = findMarker(jpeg, 0xDA) + 20;
+  while (jpeg[at - 1] == 0xFF) ++at;
+  jpeg.insert(jpeg.begin() + at, {0xFF, 0xD0, 0x12, 0xFF, 0xD2});
+  return jpeg;
+}
+
+// Inks, whose Adobe segment gives colour transform 7: 0 is inks as they are and 2 YCCK.
+Bytes inksOfAnUnknownTransform() {
+  Bytes jpeg = flatJpeg({{16, 16}, {{1, 1, 10}, {1, 1, 20}, {1, 1, 30}, {1, 1, 40}}, false});
+  jpeg[findMarker(jpeg, 0xEE) + 15] = 7;
+  return jpeg;
 }
 
 Bytes sequentialOutOfOrder() {
@@ -181,8 +197,12 @@ TEST(JpegScans, AreRefusedWhereTheirTablesOrOrderAreWrong) {
       {"a DC Huffman table 2", withDcTable2, "a scan needs DC Huffman table 2"},
       {"an AC Huffman table 15 in a DC scan", withAcTable15,
        "a scan header names an entropy-coding table past 3"},
-      {"a sequential scan of coefficients 0 to 62", sequentialWithBand,
-       "a scan of a sequential frame codes less than its coefficients in full"},
+      {"a sequential scan of coefficients 1 to 63", sequentialWithBand,
+       "a band or successive approximation, as only a progressive one may"},
+      {"restart markers out of their order", restartsOutOfOrder,
+       "a restart marker of a scan is out of its order"},
+      {"inks of an unknown colour transform", inksOfAnUnknownTransform,
+       "its Adobe segment gives colour transform 7, which four components have not"},
       {"components out of the frame's order", sequentialOutOfOrder, "not in the frame's order"},
       {"a sequential scan twice", sequentialTwice, "code a component of a sequential frame twice"},
       {"an AC scan twice", acScanAgain, "code a coefficient again that is already whole"},
@@ -203,6 +223,31 @@ TEST(JpegScans, AreRefusedWhereTheirTablesOrOrderAreWrong) {
     EXPECT_NE(failure.find(damage.reason), std::string::npos) << failure;
   }
   std::filesystem::remove(path);
+}
+
+// The restart markers of a scan count from RST0 to RST7 and round again, from RST0 in each scan;
+// any may have fill bytes before it. The frame is of one component, 8 x 8 pixels.
+TEST(JpegScans, RestartMarkersCountRoundInEachScan) {
+  const Bytes head = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11,   8,    0, 8,  0,
+                      8,    1,    1,    0x11, 0, 0xFF, 0xDB, 0, 67, 0};
+  const Bytes scan = {0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 0x3F, 0};
+  const auto stream = [&](const std::vector<Bytes>& scansData) {
+    Bytes bytes = head;
+    bytes.resize(head.size() + 64, 1);
+    for (const Bytes& data : scansData) {
+      bytes.insert(bytes.end(), scan.begin(), scan.end());
+      bytes.insert(bytes.end(), data.begin(), data.end());
+    }
+    bytes.insert(bytes.end(), {0xFF, 0xD9});
+    return bytes;
+  };
+  Bytes round;
+  for (int n = 0; n < 10; ++n)
+    round.insert(round.end(), {0x12, 0xFF, 0xFF, static_cast<std::uint8_t>(0xD0 + n % 8)});
+  EXPECT_NO_THROW(host::walkJpegStream(stream({round})));
+  EXPECT_THROW(host::walkJpegStream(stream({{0x12, 0xFF, 0xD1, 0x34}})), std::runtime_error);
+  EXPECT_THROW(host::walkJpegStream(stream({{0x12, 0xFF, 0xD0, 0x34, 0xFF, 0xD0}})),
+               std::runtime_error);
 }
 
 TEST(JpegScans, AsManyAsTheBoundAreRead) {
