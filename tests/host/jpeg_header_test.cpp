@@ -18,17 +18,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const host::SizeCheck kAnySize = [](ImageSize) {};
-
-std::string failureOf(const std::string& path) {
-  try {
-    host::readPicture(path, kAnySize);
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "";
-}
-
 // The JFIF segment's revision, a byte for each of its two numbers after "JFIF" and a 0.
 template <std::uint8_t kMajor, std::uint8_t kMinor>
 Bytes withJfifRevision(Bytes jpeg) {

@@ -180,12 +180,7 @@ struct ScanDamage {
 
 std::string failureOf(const Bytes& jpeg, const std::string& path) {
   writeStart(jpeg, 100, path);
-  try {
-    host::readPicture(path, [](ImageSize) {});
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "";
+  return test::failureOf(path);
 }
 
 TEST(JpegScans, AreRefusedWhereTheirTablesOrOrderAreWrong) {

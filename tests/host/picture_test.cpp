@@ -29,17 +29,6 @@
 namespace kelvarn::test {
 namespace {
 
-const host::SizeCheck kAnySize = [](ImageSize) {};
-
-std::string failureOf(const std::string& path) {
-  try {
-    host::readPicture(path, kAnySize);
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "";
-}
-
 TEST(Pictures, ReadWholeAndAreRefusedCutShort) {
   const host::Picture chart = host::makeChart({320, 180});
   for (const Encoding encoding : encodingsOfThisBuild()) {

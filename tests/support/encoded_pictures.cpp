@@ -134,4 +134,13 @@ void writeStart(std::span<const std::uint8_t> bytes, int percent, const std::str
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
+std::string failureOf(const std::string& path) {
+  try {
+    host::readPicture(path, kAnySize);
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "";
+}
+
 }  // namespace kelvarn::test

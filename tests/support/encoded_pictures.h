@@ -35,4 +35,10 @@ std::vector<std::uint8_t> claimingSize(std::vector<std::uint8_t> file, kelvarn::
 // The first `percent` % of the bytes.
 void writeStart(std::span<const std::uint8_t> bytes, int percent, const std::string& path);
 
+// Any size, as a reader's header gives it, is taken.
+inline const host::SizeCheck kAnySize = [](kelvarn::ImageSize) {};
+
+// What reading the picture file throws, or nothing where it is read.
+std::string failureOf(const std::string& path);
+
 }  // namespace kelvarn::test
