@@ -23,10 +23,10 @@ struct JpegStream {
 };
 
 // The most scans that a stream may hold. A decoder goes over the whole frame for each scan, so a
-// file of many small scans takes time out of all proportion to its length. Encoders write about
-// ten; a script of one scan for each coefficient of each component, 253 for four components, and
-// one more for each bit of successive approximation in a few of them, stays well within this.
-inline constexpr int kMostJpegScans = 1000;
+// file of many small scans takes time out of all proportion to its length: an 8192 x 8192 grey
+// picture of 240 KB in 1,000 scans took 14 s, against 3 s in 14. Encoders write about ten, and the
+// scan scripts of libjpeg's own tools hold at most 100.
+inline constexpr int kMostJpegScans = 100;
 
 // Refuses a stream that stops before its end-of-image marker, that holds stray bytes where a
 // segment should start, or any of whose quantisation or Huffman table segments is not exactly

@@ -207,8 +207,8 @@ TEST(JpegScans, AreRefusedWhereTheirTablesOrOrderAreWrong) {
        "AC coefficients holds more than one"},
       {"the first of its DC scans alone", endsAfterFirstDc,
        "it ends before the DC values of each component are in"},
-      {"1,001 scans", [] { return withScans(host::kMostJpegScans + 1); },
-       "it holds more than 1000 scans"},
+      {"one scan more than the most", [] { return withScans(host::kMostJpegScans + 1); },
+       "it holds more than 100 scans"},
   };
   const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-jpeg-scans").string();
   for (const ScanDamage& damage : damages) {
