@@ -56,21 +56,27 @@ void checkMarkerAt(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 // A quantisation table is a byte of its precision (0 for 8 bits, 1 for 16) and id, then 64
 // values; a Huffman table is a byte of its class and id, the counts of its codes of 1 to 16 bits,
-// then a byte for each code. A table segment holds whole tables and nothing else. Gives the first
-// byte of each table.
-std::vector<std::uint8_t> checkTables(std::uint8_t marker, std::span<const std::uint8_t> data) {
+// then a byte for each code. A table segment holds whole tables and nothing else.
+struct Table {
+  std::uint8_t head;                     // precision or class, and id
+  std::span<const std::uint8_t> values;  // what the codes of a Huffman table stand for
+};
+
+std::vector<Table> checkTables(std::uint8_t marker, std::span<const std::uint8_t> data) {
   const bool quantisation = marker == kQuantisationTables;
-  std::vector<std::uint8_t> tables;
+  std::vector<Table> tables;
   std::size_t at = 0;
   while (at < data.size()) {
-    tables.push_back(data[at]);
+    tables.push_back({data[at], {}});
     if (quantisation) {
       if (data[at] >> 4 > 1)
         throw std::runtime_error("a quantisation table has a precision other than 8 or 16 bits");
       at += 1 + 64 * ((data[at] >> 4) + 1);
     } else if (at + 17 <= data.size()) {
       const auto counts = data.subspan(at + 1, 16);
-      at = std::accumulate(counts.begin(), counts.end(), at + 17);
+      const std::size_t values = std::accumulate(counts.begin(), counts.end(), std::size_t{0});
+      if (at + 17 + values <= data.size()) tables.back().values = data.subspan(at + 17, values);
+      at += 17 + values;
     } else {
       at = data.size() + 1;
     }
@@ -263,12 +269,16 @@ class ScanChecks {
   }
 
  private:
-  void define(std::uint8_t marker, const std::vector<std::uint8_t>& tables) {
-    for (const std::uint8_t table : tables) {
-      const int id = table & 0x0F, tableClass = table >> 4;
+  // A DC table's values are the sizes of a difference, in bits: 15 at most.
+  void define(std::uint8_t marker, const std::vector<Table>& tables) {
+    for (const Table& table : tables) {
+      const int id = table.head & 0x0F, tableClass = table.head >> 4;
       if (id > 3) continue;
       if (marker == kQuantisationTables) quantisation_[id] = true;
       if (marker == kHuffmanTables && tableClass < 2) huffman_[tableClass][id] = true;
+      if (marker == kHuffmanTables && tableClass == 0)
+        dcSizes_[id] =
+            std::ranges::all_of(table.values, [](std::uint8_t size) { return size <= 15; });
     }
   }
 
@@ -348,10 +358,16 @@ class ScanChecks {
                                " Huffman table " + std::to_string(id) +
                                ", which no segment before it defines");
     }
+    if (tableClass == 0 && !dcSizes_[id]) {
+      throw std::runtime_error("a scan needs DC Huffman table " + std::to_string(id) +
+                               ", some of whose values are no sizes of a DC difference");
+    }
   }
 
   std::array<bool, 4> quantisation_{};
   std::array<std::array<bool, 4>, 2> huffman_{};  // DC and AC
+  // Whether the values of each DC table are sizes.
+  std::array<bool, 4> dcSizes_ = {true, true, true, true};
   bool framed_ = false, progressive_ = false;
   JpegCoding coding_ = JpegCoding::kHuffman;
   std::vector<FrameComponent> components_;  // of a frame whose scans are checked

@@ -95,6 +95,14 @@ Bytes sequentialWithBand() {
   return jpeg.joined();
 }
 
+// DC table 0 defined again before the scan, with one code, for 32: no size of a difference.
+Bytes withDcTableOfNoSizes() {
+  Bytes jpeg = baseline();
+  const Bytes table = {0xFF, 0xC4, 0, 20, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32};
+  jpeg.insert(jpeg.begin() + findMarker(jpeg, 0xDA), table.begin(), table.end());
+  return jpeg;
+}
+
 // RST0 and then RST2 in its scan's data.
 Bytes restartsOutOfOrder() {
   Bytes jpeg = baseline();
@@ -194,6 +202,8 @@ TEST(JpegScans, AreRefusedWhereTheirTablesOrOrderAreWrong) {
        "a scan header names an entropy-coding table past 3"},
       {"a sequential scan of coefficients 1 to 63", sequentialWithBand,
        "a band or successive approximation, as only a progressive one may"},
+      {"a DC Huffman table of no sizes", withDcTableOfNoSizes,
+       "a scan needs DC Huffman table 0, some of whose values are no sizes of a DC difference"},
       {"restart markers out of their order", restartsOutOfOrder,
        "a restart marker of a scan is out of its order"},
       {"inks of an unknown colour transform", inksOfAnUnknownTransform,
