@@ -98,6 +98,29 @@ void replaceFile(const std::filesystem::path& from, const std::filesystem::path&
 void keepMode(const std::filesystem::path&, int) {}
 // Windows sends no signal for a write.
 void stopFileSizeSignal() {}
+// The file that `path` names, past any symbolic links or junctions to it: the system gives the
+// path of the file that it opens, where there is one. A name of no file yet is its own.
+std::filesystem::path followLinks(const std::filesystem::path& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  std::wstring name(MAX_PATH, L'\0');
+  const auto finalName = [&] {
+    return GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                     FILE_NAME_NORMALIZED);
+  };
+  DWORD length = finalName();
+  // Where the name is longer, the length is what it takes.
+  if (length >= name.size()) {
+    name.resize(length);
+    length = finalName();
+  }
+  CloseHandle(file);
+  if (length == 0 || length >= name.size()) return path;
+  name.resize(length);
+  return name;
+}
 // Reading the console would wait for its user.
 constexpr bool kReadsDevices = false;
 
@@ -155,6 +178,19 @@ void stopFileSizeSignal() {
   static const bool kStopped = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
   static_cast<void>(kStopped);
 }
+// The file that `path` names, past any symbolic links to it, each relative to its own folder.
+std::filesystem::path followLinks(std::filesystem::path path) {
+  std::error_code failed;
+  for (int links = 0; std::filesystem::is_symlink(std::filesystem::symlink_status(path, failed));
+       ++links) {
+    const std::filesystem::path target = std::filesystem::read_symlink(path, failed);
+    if (failed) throw std::runtime_error(lowerFirst(failed.message()));
+    if (links == 40) throw std::runtime_error("too many levels of symbolic links");
+    path = path.parent_path() / target;
+  }
+  return path;
+}
+
 constexpr bool kReadsDevices = true;
 // Linux keeps no names for devices outside of their folders.
 bool namesDevice(const std::filesystem::path&) { return false; }
@@ -205,19 +241,6 @@ void checkType(file_type type, OpenFile::Use use) {
   if (error == EINVAL) throw std::runtime_error("the system takes no such name");
   if (error == ENOTDIR) throw std::runtime_error("a part of its path is a file, not a folder");
   throw std::runtime_error(wordsOf(error));
-}
-
-// The file that `path` names, past any symbolic links to it, each relative to its own folder.
-std::filesystem::path followLinks(std::filesystem::path path) {
-  std::error_code failed;
-  for (int links = 0; std::filesystem::is_symlink(std::filesystem::symlink_status(path, failed));
-       ++links) {
-    const std::filesystem::path target = std::filesystem::read_symlink(path, failed);
-    if (failed) throw std::runtime_error(lowerFirst(failed.message()));
-    if (links == 40) throw std::runtime_error("too many levels of symbolic links");
-    path = path.parent_path() / target;
-  }
-  return path;
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+# Runs the command DEMO in the folder FOLDER with the output outer.png, a symbolic link to link.png,
+# itself a link to sub/target.png. The picture must be written to sub/target.png, both links must
+# stay links, and nothing else may be left in the folder.
+file(REMOVE_RECURSE ${FOLDER})
+file(MAKE_DIRECTORY ${FOLDER}/sub)
+file(WRITE ${FOLDER}/sub/target.png "a file that was here before")
+file(CREATE_LINK sub/target.png ${FOLDER}/link.png SYMBOLIC)
+file(CREATE_LINK link.png ${FOLDER}/outer.png SYMBOLIC)
+execute_process(COMMAND ${DEMO} --size 32x18 --output outer.png WORKING_DIRECTORY ${FOLDER}
+  RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "status ${status}, and on standard error:\n${errors}")
+endif()
+foreach(link link.png outer.png)
+  if(NOT IS_SYMLINK ${FOLDER}/${link})
+    message(FATAL_ERROR "${link} is no longer a link")
+  endif()
+endforeach()
+file(READ ${FOLDER}/sub/target.png start LIMIT 4 HEX)
+if(NOT start STREQUAL "89504e47")
+  message(FATAL_ERROR "sub/target.png holds no PNG")
+endif()
+file(GLOB left RELATIVE ${FOLDER} ${FOLDER}/* ${FOLDER}/sub/*)
+list(SORT left)
+if(NOT left STREQUAL "link.png;outer.png;sub;sub/target.png")
+  message(FATAL_ERROR "the folder holds ${left}")
+endif()
