@@ -13,36 +13,12 @@
 #include "pictures/picture.h"
 #include "support/encoded_pictures.h"
 #include "support/flat_jpeg.h"
+#include "support/jpeg_segments.h"
 
 namespace kelvarn::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A stream cut into what stands before its first scan, each scan (its header and its data) and
-// its end-of-image marker.
-struct Scans {
-  Bytes head;
-  std::vector<Bytes> scans;
-
-  explicit Scans(const Bytes& jpeg) {
-    const std::uint8_t start[] = {0xFF, 0xDA};
-    auto at = std::search(jpeg.begin(), jpeg.end(), std::begin(start), std::end(start));
-    head.assign(jpeg.begin(), at);
-    while (at != jpeg.end() - 2) {
-      const auto next = std::search(at + 2, jpeg.end() - 2, std::begin(start), std::end(start));
-      scans.emplace_back(at, next);
-      at = next;
-    }
-  }
-
-  Bytes joined() const {
-    Bytes jpeg = head;
-    for (const Bytes& scan : scans) jpeg.insert(jpeg.end(), scan.begin(), scan.end());
-    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
-    return jpeg;
-  }
-};
 
 // The scan header's last three bytes: Ss, Se, and Ah and Al.
 Bytes withBand(Bytes scan, int first, int last, int high, int low) {
@@ -51,18 +27,6 @@ Bytes withBand(Bytes scan, int first, int last, int high, int low) {
   scan[at + 2] = static_cast<std::uint8_t>(last);
   scan[at + 3] = static_cast<std::uint8_t>(high << 4 | low);
   return scan;
-}
-
-Bytes withoutSegments(const Bytes& jpeg, std::uint8_t marker) {
-  Bytes taken = jpeg;
-  for (std::size_t at = findMarker(taken, marker);; at = findMarker(taken, marker)) {
-    taken.erase(taken.begin() + at, taken.begin() + at + 2 + (taken[at + 2] << 8 | taken[at + 3]));
-    try {
-      findMarker(taken, marker);
-    } catch (const std::logic_error&) {
-      return taken;
-    }
-  }
 }
 
 // Progressive, with the DC values of each component in a scan of its own, then the AC
