@@ -59,6 +59,7 @@ void checkMarkerAt(std::span<const std::uint8_t> bytes, std::size_t at) {
 // then a byte for each code. A table segment holds whole tables and nothing else.
 struct Table {
   std::uint8_t head;                     // precision or class, and id
+  std::span<const std::uint8_t> counts;  // of a Huffman table's codes of 1 to 16 bits
   std::span<const std::uint8_t> values;  // what the codes of a Huffman table stand for
 };
 
@@ -67,13 +68,14 @@ std::vector<Table> checkTables(std::uint8_t marker, std::span<const std::uint8_t
   std::vector<Table> tables;
   std::size_t at = 0;
   while (at < data.size()) {
-    tables.push_back({data[at], {}});
+    tables.push_back({data[at], {}, {}});
     if (quantisation) {
       if (data[at] >> 4 > 1)
         throw std::runtime_error("a quantisation table has a precision other than 8 or 16 bits");
       at += 1 + 64 * ((data[at] >> 4) + 1);
     } else if (at + 17 <= data.size()) {
       const auto counts = data.subspan(at + 1, 16);
+      tables.back().counts = counts;
       const std::size_t values = std::accumulate(counts.begin(), counts.end(), std::size_t{0});
       if (at + 17 + values <= data.size()) tables.back().values = data.subspan(at + 17, values);
       at += 17 + values;
@@ -269,17 +271,33 @@ class ScanChecks {
   }
 
  private:
-  // A DC table's values are the sizes of a difference, in bits: 15 at most.
   void define(std::uint8_t marker, const std::vector<Table>& tables) {
     for (const Table& table : tables) {
       const int id = table.head & 0x0F, tableClass = table.head >> 4;
       if (id > 3) continue;
       if (marker == kQuantisationTables) quantisation_[id] = true;
-      if (marker == kHuffmanTables && tableClass < 2) huffman_[tableClass][id] = true;
-      if (marker == kHuffmanTables && tableClass == 0)
-        dcSizes_[id] =
-            std::ranges::all_of(table.values, [](std::uint8_t size) { return size <= 15; });
+      if (marker == kHuffmanTables && tableClass < 2) {
+        huffman_[tableClass][id] = true;
+        huffmanFault_[tableClass][id] = faultOf(tableClass, table);
+      }
     }
+  }
+
+  // Codes are given in order of their length, each the one after the code before, and one bit
+  // longer for each length more; the code of all 1 bits of any length is kept free. A DC table's
+  // values are the sizes of a difference, in bits: 15 at most.
+  static const char* faultOf(int tableClass, const Table& table) {
+    std::uint32_t code = 0;
+    for (std::size_t length = 1; length <= table.counts.size(); ++length) {
+      code += table.counts[length - 1];
+      if (code >= std::uint32_t{1} << length)
+        return "whose codes fill the code space, where JPEG keeps a code of all 1 bits free";
+      code <<= 1;
+    }
+    const auto isSize = [](std::uint8_t size) { return size <= 15; };
+    if (tableClass == 0 && !std::ranges::all_of(table.values, isSize))
+      return "some of whose values are no sizes of a DC difference";
+    return nullptr;
   }
 
   // A hierarchical stream holds several frames, lossless ones none of coefficients: the scans of
@@ -294,10 +312,22 @@ class ScanChecks {
     framed_ = true;
     coding_ = jpegCoding(marker);
     progressive_ = (marker & 0x03) == 0x02;
+    checkIds(data.subspan(6));
     if (coding_ != JpegCoding::kHuffman && coding_ != JpegCoding::kArithmetic) return;
     for (std::size_t at = 6; at < data.size(); at += 3) {
       components_.push_back({data[at], data[at + 2], {}});
       components_.back().coded.fill(-1);
+    }
+  }
+
+  // A scan names its components by their ids, which the decoders match otherwise where two are
+  // the same.
+  static void checkIds(std::span<const std::uint8_t> components) {
+    for (std::size_t at = 0; at < components.size(); at += 3) {
+      for (std::size_t other = at + 3; other < components.size(); other += 3) {
+        if (components[other] == components[at])
+          throw std::runtime_error("its frame header gives two components the same id");
+      }
     }
   }
 
@@ -358,16 +388,16 @@ class ScanChecks {
                                " Huffman table " + std::to_string(id) +
                                ", which no segment before it defines");
     }
-    if (tableClass == 0 && !dcSizes_[id]) {
-      throw std::runtime_error("a scan needs DC Huffman table " + std::to_string(id) +
-                               ", some of whose values are no sizes of a DC difference");
+    if (const char* fault = huffmanFault_[tableClass][id]) {
+      throw std::runtime_error(std::string("a scan needs ") + (tableClass == 0 ? "DC" : "AC") +
+                               " Huffman table " + std::to_string(id) + ", " + fault);
     }
   }
 
   std::array<bool, 4> quantisation_{};
   std::array<std::array<bool, 4>, 2> huffman_{};  // DC and AC
-  // Whether the values of each DC table are sizes.
-  std::array<bool, 4> dcSizes_ = {true, true, true, true};
+  // What is wrong with each, if anything.
+  std::array<std::array<const char*, 4>, 2> huffmanFault_{};
   bool framed_ = false, progressive_ = false;
   JpegCoding coding_ = JpegCoding::kHuffman;
   std::vector<FrameComponent> components_;  // of a frame whose scans are checked

@@ -30,9 +30,10 @@ inline constexpr int kMostJpegScans = 100;
 
 // Refuses a stream that stops before its end-of-image marker, that holds stray bytes where a
 // segment should start, or any of whose quantisation or Huffman table segments is not exactly
-// whole tables. Refuses too a scan that names components other than its frame's, in their order,
-// or that needs a table that no segment before it defines, or a DC table whose values are no
-// sizes; scans out of the order of a progression, and more than kMostJpegScans; restart markers
+// whole tables; a frame that gives two components one id. Refuses too a scan that names
+// components other than its frame's, in their order, or that needs a table that no segment before
+// it defines, a DC table whose values are no sizes, or a Huffman table whose codes fill the code
+// space; scans out of the order of a progression, and more than kMostJpegScans; restart markers
 // out of their order; four components of an Adobe colour transform of no known code; and a
 // stream that ends before the DC values of each component are in.
 JpegStream walkJpegStream(std::span<const std::uint8_t> bytes);

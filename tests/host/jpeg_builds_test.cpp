@@ -1,0 +1,106 @@
+// Where libjpeg-turbo and stb_image would read a JPEG otherwise, the two builds still give one
+// picture or refuse it: the same source runs in both, and each row says what each build does with
+// a small stream made from a valid one by adding, taking out or changing segments.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pictures/picture.h"
+#include "support/encoded_pictures.h"
+#include "support/flat_jpeg.h"
+#include "support/jpeg_segments.h"
+
+namespace kelvarn::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A JFIF segment, three components of ids 1, 2 and 3, which both read as YCbCr.
+Bytes chart() { return encoded(host::makeChart({64, 48}), Encoding::kBaselineJpeg); }
+
+// Progressive, the DC values of each component in a scan of its own, then its AC coefficients.
+Bytes progressive() { return flatJpeg({{24, 16}, {{2, 1, 100}, {1, 1, 120}, {1, 1, 140}}, false}); }
+
+// The ids of the frame's components, and the selectors of its scans, of ids 1, 2 and 3.
+Bytes withIds(Bytes jpeg, const Bytes& ids) {
+  const std::size_t frame = findMarker(jpeg, 0xC0);
+  for (std::size_t c = 0; c < ids.size(); ++c) jpeg[frame + 10 + 3 * c] = ids[c];
+  const std::size_t scan = findMarker(jpeg, 0xDA);
+  for (std::size_t c = 0; c < jpeg[scan + 4]; ++c)
+    jpeg[scan + 5 + 2 * c] = ids[jpeg[scan + 5 + 2 * c] - 1];
+  return jpeg;
+}
+
+Bytes idsOneOneTwo() { return withIds(chart(), {1, 1, 2}); }
+
+// AC table 0 defined again before the first scan with 16 codes of 4 bits: the runs of empty
+// blocks that the scans code, and one more, whose code is 1111.
+Bytes acCodesFillingTheirSpace() {
+  Scans jpeg(progressive());
+  Bytes table = {0x10, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (std::uint8_t r = 0; r <= 14; ++r) table.push_back(static_cast<std::uint8_t>(r << 4));
+  table.push_back(0xF0);
+  const Bytes tables = segment(0xC4, table);
+  jpeg.head.insert(jpeg.head.end(), tables.begin(), tables.end());
+  return jpeg.joined();
+}
+
+// A build reads the fixture with the pixels of `reference`, or refuses it in words that hold
+// `refusal`.
+struct Outcome {
+  Bytes (*reference)();
+  const char* refusal;
+};
+
+constexpr Outcome readsAs(Bytes (*reference)()) { return {reference, nullptr}; }
+constexpr Outcome refuses(const char* words) { return {nullptr, words}; }
+
+struct Fixture {
+  const char* name;
+  Bytes (*make)();
+  Outcome onLinux, onWindows;
+};
+
+#ifdef _WIN32
+constexpr Outcome Fixture::*kThisBuild = &Fixture::onWindows;
+#else
+constexpr Outcome Fixture::*kThisBuild = &Fixture::onLinux;
+#endif
+
+constexpr char kSameIds[] = "its frame header gives two components the same id";
+constexpr char kFullCodes[] =
+    "a scan needs AC Huffman table 0, whose codes fill the code space, where JPEG keeps a code "
+    "of all 1 bits free";
+
+TEST(JpegBuilds, ReadOneFixtureAlikeOrRefuseIt) {
+  const Fixture fixtures[] = {
+      {"two components of one id", idsOneOneTwo, refuses(kSameIds), refuses(kSameIds)},
+      {"an AC Huffman table whose codes fill the code space", acCodesFillingTheirSpace,
+       refuses(kFullCodes), refuses(kFullCodes)},
+  };
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "kelvarn-jpeg-builds").string();
+  for (const Fixture& fixture : fixtures) {
+    SCOPED_TRACE(fixture.name);
+    const Outcome& outcome = fixture.*kThisBuild;
+    writeStart(fixture.make(), 100, path);
+    const std::string failure = failureOf(path);
+    if (outcome.refusal) {
+      EXPECT_EQ(failure.find("cannot read " + path + ": "), 0u) << failure;
+      EXPECT_NE(failure.find(outcome.refusal), std::string::npos) << failure;
+      continue;
+    }
+    EXPECT_EQ(failure, "");
+    if (!failure.empty()) continue;
+    const host::Picture read = host::readPicture(path, kAnySize);
+    writeStart(outcome.reference(), 100, path);
+    EXPECT_EQ(read.bytes, host::readPicture(path, kAnySize).bytes);
+  }
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace kelvarn::test
