@@ -14,7 +14,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,12 +22,9 @@
 namespace host {
 namespace {
 
-using namespace std::string_view_literals;
-
 constexpr std::uint8_t kStartOfImage = 0xD8, kEndOfImage = 0xD9, kStartOfScan = 0xDA,
                        kStartOfFrame = 0xC0, kHuffmanTables = 0xC4, kExtension = 0xC8,
-                       kArithmeticTables = 0xCC, kQuantisationTables = 0xDB, kHierarchy = 0xDE,
-                       kAdobe = 0xEE;
+                       kArithmeticTables = 0xCC, kQuantisationTables = 0xDB, kHierarchy = 0xDE;
 
 bool isFrameHeader(std::uint8_t marker) {
   return ((marker & 0xF0) == kStartOfFrame && marker != kHuffmanTables && marker != kExtension &&
@@ -256,10 +252,9 @@ class ScanChecks {
  public:
   void segment(std::uint8_t marker, std::span<const std::uint8_t> data, std::size_t at) {
     if (holdsTables(marker)) define(marker, checkTables(marker, data));
-    if (isFrameHeader(marker)) frame(marker, data);
+    if (isFrameHeader(marker)) frame(marker, data, at);
     if (marker == kStartOfScan) scan(data, at);
-    if (marker == kAdobe && data.size() >= 12 && std::ranges::equal(data.first(5), "Adobe"sv))
-      adobeTransform_ = data[11];
+    colours_.segment(marker, data, {at, at + 4 + data.size()});
   }
 
   JpegStream end() const {
@@ -267,7 +262,11 @@ class ScanChecks {
       if (component.coded[0] < 0)
         throw std::runtime_error("it ends before the DC values of each component are in");
     }
-    return stream_;
+    JpegStream stream = stream_;
+    stream.stbColours = colours_.stb(ids_);
+    stream.stbColourSegments = colours_.stbSegments();
+    if (!namesRgb(ids_)) stream.firstIdAt.clear();
+    return stream;
   }
 
  private:
@@ -302,7 +301,7 @@ class ScanChecks {
 
   // A hierarchical stream holds several frames, lossless ones none of coefficients: the scans of
   // neither are checked.
-  void frame(std::uint8_t marker, std::span<const std::uint8_t> data) {
+  void frame(std::uint8_t marker, std::span<const std::uint8_t> data, std::size_t at) {
     if (framed_) {
       if (coding_ == JpegCoding::kHierarchical) return;
       throw std::runtime_error("it holds more than one frame header");
@@ -314,10 +313,12 @@ class ScanChecks {
     progressive_ = (marker & 0x03) == 0x02;
     checkIds(data.subspan(6));
     if (coding_ != JpegCoding::kHuffman && coding_ != JpegCoding::kArithmetic) return;
-    for (std::size_t at = 6; at < data.size(); at += 3) {
-      components_.push_back({data[at], data[at + 2], {}});
+    for (std::size_t c = 6; c < data.size(); c += 3) {
+      components_.push_back({data[c], data[c + 2], {}});
       components_.back().coded.fill(-1);
+      ids_.push_back(data[c]);
     }
+    stream_.firstIdAt.push_back(at + 4 + 6);
   }
 
   // A scan names its components by their ids, which the decoders match otherwise where two are
@@ -338,10 +339,13 @@ class ScanChecks {
       throw std::runtime_error("it holds more than " + std::to_string(kMostJpegScans) + " scans");
     const ScanHeader header = scanHeaderOf(data, components_);
     if (scans_ == 1) {
+      colours_.firstScan();
+      stream_.colours = colours_.libjpeg(ids_);
       checkInks();
       stream_.firstScan = at;
       if (!progressive_ && coding_ == JpegCoding::kHuffman) takeStandardTables();
     }
+    if (header.components[0] == 0) stream_.firstIdAt.push_back(at + 5);
     needTables(header);
     (progressive_ ? codeProgressive : codeSequential)(header, components_);
   }
@@ -349,11 +353,10 @@ class ScanChecks {
   // An Adobe segment gives the colour transform of four components, as the first scan finds it:
   // 0 for inks as they are, 2 for YCCK. Of another, the inks are a decoder's guess.
   void checkInks() const {
-    if (components_.size() == 4 && adobeTransform_ && *adobeTransform_ != 0 &&
-        *adobeTransform_ != 2) {
+    const std::optional<std::uint8_t> transform = colours_.adobeTransform();
+    if (components_.size() == 4 && transform && *transform != 0 && *transform != 2) {
       throw std::runtime_error("its Adobe segment gives colour transform " +
-                               std::to_string(*adobeTransform_) +
-                               ", which four components have not");
+                               std::to_string(*transform) + ", which four components have not");
     }
   }
 
@@ -402,8 +405,9 @@ class ScanChecks {
   JpegCoding coding_ = JpegCoding::kHuffman;
   std::vector<FrameComponent> components_;  // of a frame whose scans are checked
   int scans_ = 0;
-  std::optional<std::uint8_t> adobeTransform_;
-  JpegStream stream_{0, 0};
+  std::vector<std::uint8_t> ids_;  // of the components, in the frame's order
+  JpegColourMarks colours_;
+  JpegStream stream_{};
 };
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
+
+#include "pictures/jpeg_colours.h"
 
 namespace host {
 
@@ -17,9 +20,18 @@ const char* nameOf(JpegCoding coding);
 // What a decoder needs to know of a whole stream: a sequential Huffman-coded frame takes the
 // standard Huffman tables of JPEG in place of its DC and AC tables 0 and 1 that no segment defines
 // before its first scan, as Motion-JPEG frames are stored.
+//
+// Where stb_image would read the stream otherwise than libjpeg-turbo, it tells what differs, so
+// that a copy can be made that stb_image reads alike.
 struct JpegStream {
   std::size_t firstScan;        // where the first scan header's marker stands
   std::uint8_t standardTables;  // bit 2 x class + id of each table taken, class 0 DC and 1 AC
+  // As libjpeg-turbo takes them, which both builds give, and as stb_image would.
+  JpegColours colours, stbColours;
+  std::vector<JpegSegment> stbColourSegments;  // the JFIF and Adobe segments that stb_image finds
+  // In a frame whose ids are 'R', 'G' and 'B', where the first component's id stands: in the frame
+  // header and in each scan header that holds it.
+  std::vector<std::size_t> firstIdAt;
 };
 
 // The most scans that a stream may hold. A decoder goes over the whole frame for each scan, so a

@@ -4,10 +4,13 @@
 // is not seen.
 //
 // A sequential stream may leave out the Huffman tables that it codes with the standard ones, as
-// Motion-JPEG frames do; stb_image would decode it with empty tables, so they are put in.
+// Motion-JPEG frames do; stb_image would decode it with empty tables, so they are put in. Where
+// stb_image would read a stream otherwise than libjpeg-turbo, which the Linux build reads with, it
+// is given a copy that it reads alike.
 //
 // It reads Huffman-coded baseline, extended and progressive frames (SOF0 to SOF2), and keeps each
 // picture in buffers of less than 2^31 bytes, the largest one at four bytes a pixel and one more.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -86,21 +89,61 @@ const std::vector<std::uint8_t> kStandardTables[] = {
      0xE8, 0xE9, 0xEA, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA},
 };
 
-// A copy of the stream with a segment of the standard tables that it takes before its first scan.
-std::vector<std::uint8_t> withStandardTables(std::span<const std::uint8_t> bytes,
-                                             const JpegStream& stream) {
+// A change to a copy of the stream: the bytes from `at` up to `end` replaced by `bytes`.
+struct Edit {
+  std::size_t at, end;
+  std::vector<std::uint8_t> bytes;
+};
+
+std::vector<std::uint8_t> edited(std::span<const std::uint8_t> bytes, std::vector<Edit> edits) {
+  std::ranges::stable_sort(edits, {}, &Edit::at);
+  std::vector<std::uint8_t> copy;
+  std::size_t from = 0;
+  for (const Edit& edit : edits) {
+    copy.insert(copy.end(), bytes.begin() + from, bytes.begin() + edit.at);
+    copy.insert(copy.end(), edit.bytes.begin(), edit.bytes.end());
+    from = edit.end;
+  }
+  copy.insert(copy.end(), bytes.begin() + from, bytes.end());
+  return copy;
+}
+
+// A marker and the 2-byte length and data of its segment.
+std::vector<std::uint8_t> segment(std::uint8_t marker, const std::vector<std::uint8_t>& data) {
+  const std::size_t length = data.size() + 2;
+  std::vector<std::uint8_t> bytes = {0xFF, marker, static_cast<std::uint8_t>(length >> 8),
+                                     static_cast<std::uint8_t>(length & 0xFF)};
+  bytes.resize(2 + length);
+  std::copy(data.begin(), data.end(), bytes.begin() + 4);
+  return bytes;
+}
+
+// A segment of the standard tables that the stream takes, before its first scan.
+void takeStandardTables(const JpegStream& stream, std::vector<Edit>& edits) {
+  if (stream.standardTables == 0) return;
   std::vector<std::uint8_t> tables;
   for (int table = 0; table < 4; ++table) {
     if (stream.standardTables >> table & 1)
       tables.insert(tables.end(), kStandardTables[table].begin(), kStandardTables[table].end());
   }
-  std::vector<std::uint8_t> copy(bytes.begin(), bytes.begin() + stream.firstScan);
-  const std::size_t length = tables.size() + 2;
-  copy.insert(copy.end(), {0xFF, 0xC4, static_cast<std::uint8_t>(length >> 8),
-                           static_cast<std::uint8_t>(length & 0xFF)});
-  copy.insert(copy.end(), tables.begin(), tables.end());
-  copy.insert(copy.end(), bytes.begin() + stream.firstScan, bytes.end());
-  return copy;
+  edits.push_back({stream.firstScan, stream.firstScan, segment(0xC4, tables)});
+}
+
+// Where stb_image would take other colours, its JFIF and Adobe segments are taken out and an
+// Adobe segment put before the first scan that gives libjpeg-turbo's: transform 0 for RGB and
+// inks, 2 for YCCK, and none for YCbCr, whose first component is renamed where the ids are 'R',
+// 'G' and 'B'.
+void takeColours(const JpegStream& stream, std::vector<Edit>& edits) {
+  if (stream.colours == stream.stbColours) return;
+  for (const JpegSegment& taken : stream.stbColourSegments)
+    edits.push_back({taken.start, taken.end, {}});
+  if (stream.colours == JpegColours::kYCbCr) {
+    for (const std::size_t at : stream.firstIdAt) edits.push_back({at, at + 1, {1}});
+    return;
+  }
+  const std::uint8_t transform = stream.colours == JpegColours::kYcck ? 2 : 0;
+  edits.push_back({stream.firstScan, stream.firstScan,
+                   segment(0xEE, {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, transform})});
 }
 
 Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {
@@ -108,8 +151,11 @@ Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size)
   const StbDecoder stb = {stbi_load_from_memory, stbi_image_free,
                           [] { return std::exchange(stbi__g_failure_reason, nullptr); },
                           "its JPEG data is damaged"};
-  if (stream.standardTables == 0) return decodeWithStb(stb, bytes, size);
-  return decodeWithStb(stb, withStandardTables(bytes, stream), size);
+  std::vector<Edit> edits;
+  takeStandardTables(stream, edits);
+  takeColours(stream, edits);
+  if (edits.empty()) return decodeWithStb(stb, bytes, size);
+  return decodeWithStb(stb, edited(bytes, std::move(edits)), size);
 }
 
 }  // namespace

@@ -21,8 +21,22 @@ using Bytes = std::vector<std::uint8_t>;
 // A JFIF segment, three components of ids 1, 2 and 3, which both read as YCbCr.
 Bytes chart() { return encoded(host::makeChart({64, 48}), Encoding::kBaselineJpeg); }
 
+// Inks as they are stored, under an Adobe segment of colour transform 0.
+Bytes inks() {
+  return flatJpeg({{16, 16}, {{1, 1, 10}, {1, 1, 20}, {1, 1, 30}, {1, 1, 40}}, false});
+}
+
 // Progressive, the DC values of each component in a scan of its own, then its AC coefficients.
 Bytes progressive() { return flatJpeg({{24, 16}, {{2, 1, 100}, {1, 1, 120}, {1, 1, 140}}, false}); }
+
+Bytes adobeSegment(std::uint8_t transform) {
+  return segment(0xEE, {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, transform});
+}
+
+Bytes beforeEnd(Bytes jpeg, const Bytes& segment) {
+  jpeg.insert(jpeg.end() - 2, segment.begin(), segment.end());
+  return jpeg;
+}
 
 // The ids of the frame's components, and the selectors of its scans, of ids 1, 2 and 3.
 Bytes withIds(Bytes jpeg, const Bytes& ids) {
@@ -33,6 +47,15 @@ Bytes withIds(Bytes jpeg, const Bytes& ids) {
     jpeg[scan + 5 + 2 * c] = ids[jpeg[scan + 5 + 2 * c] - 1];
   return jpeg;
 }
+
+Bytes inksWithoutAdobe() { return withoutSegments(inks(), 0xEE); }
+
+// libjpeg-turbo takes the colour space from the segments before the first scan.
+Bytes inksUnderYcckAfterTheScans() { return beforeEnd(inks(), adobeSegment(2)); }
+
+Bytes jfifOverIdsRgb() { return withIds(chart(), {'R', 'G', 'B'}); }
+
+Bytes adobeRgbAfterTheScan() { return beforeEnd(withoutSegments(chart(), 0xE0), adobeSegment(0)); }
 
 Bytes idsOneOneTwo() { return withIds(chart(), {1, 1, 2}); }
 
@@ -77,6 +100,12 @@ constexpr char kFullCodes[] =
 
 TEST(JpegBuilds, ReadOneFixtureAlikeOrRefuseIt) {
   const Fixture fixtures[] = {
+      {"inks without their Adobe segment", inksWithoutAdobe, readsAs(inks), readsAs(inks)},
+      {"inks under an Adobe segment of YCCK after the scans", inksUnderYcckAfterTheScans,
+       readsAs(inks), readsAs(inks)},
+      {"a JFIF segment over ids R, G and B", jfifOverIdsRgb, readsAs(chart), readsAs(chart)},
+      {"an Adobe segment of RGB after the scan", adobeRgbAfterTheScan, readsAs(chart),
+       readsAs(chart)},
       {"two components of one id", idsOneOneTwo, refuses(kSameIds), refuses(kSameIds)},
       {"an AC Huffman table whose codes fill the code space", acCodesFillingTheirSpace,
        refuses(kFullCodes), refuses(kFullCodes)},
