@@ -56,7 +56,9 @@ void checkMarkerAt(std::span<const std::uint8_t> bytes, std::size_t at) {
 struct Table {
   std::uint8_t head;                     // precision or class, and id
   std::span<const std::uint8_t> counts;  // of a Huffman table's codes of 1 to 16 bits
-  std::span<const std::uint8_t> values;  // what the codes of a Huffman table stand for
+  // A quantisation table's 64 values, of 1 or 2 bytes each; what the codes of a Huffman table
+  // stand for.
+  std::span<const std::uint8_t> values;
 };
 
 std::vector<Table> checkTables(std::uint8_t marker, std::span<const std::uint8_t> data) {
@@ -68,7 +70,9 @@ std::vector<Table> checkTables(std::uint8_t marker, std::span<const std::uint8_t
     if (quantisation) {
       if (data[at] >> 4 > 1)
         throw std::runtime_error("a quantisation table has a precision other than 8 or 16 bits");
-      at += 1 + 64 * ((data[at] >> 4) + 1);
+      const std::size_t values = 64 * ((data[at] >> 4) + 1);
+      if (at + 1 + values <= data.size()) tables.back().values = data.subspan(at + 1, values);
+      at += 1 + values;
     } else if (at + 17 <= data.size()) {
       const auto counts = data.subspan(at + 1, 16);
       tables.back().counts = counts;
@@ -166,6 +170,7 @@ struct ScanHeader {
 struct FrameComponent {
   std::uint8_t id, quantisation;
   std::array<int, 64> coded;  // the bit that each coefficient is coded down to, or -1 before it is
+  std::optional<JpegQuantisation> firstTable;  // its quantisation table, as its first scan found it
 };
 
 ScanHeader scanHeaderOf(std::span<const std::uint8_t> data,
@@ -257,12 +262,21 @@ class ScanChecks {
     colours_.segment(marker, data, {at, at + 4 + data.size()});
   }
 
-  JpegStream end() const {
+  // libjpeg-turbo dequantises each component with its table as its first scan found it, and
+  // stb_image a progressive frame's with the table that the stream defines last.
+  JpegStream end(std::size_t at) const {
     for (const FrameComponent& component : components_) {
       if (component.coded[0] < 0)
         throw std::runtime_error("it ends before the DC values of each component are in");
     }
     JpegStream stream = stream_;
+    stream.end = at;
+    const auto asLast = [&](const FrameComponent& c) {
+      return c.firstTable == quantisationValues_[c.quantisation];
+    };
+    if (progressive_ && !std::ranges::all_of(components_, asLast)) {
+      for (const FrameComponent& c : components_) stream.firstScanTables.push_back(*c.firstTable);
+    }
     stream.stbColours = colours_.stb(ids_);
     stream.stbColourSegments = colours_.stbSegments();
     if (!namesRgb(ids_)) stream.firstIdAt.clear();
@@ -274,7 +288,13 @@ class ScanChecks {
     for (const Table& table : tables) {
       const int id = table.head & 0x0F, tableClass = table.head >> 4;
       if (id > 3) continue;
-      if (marker == kQuantisationTables) quantisation_[id] = true;
+      if (marker == kQuantisationTables) {
+        quantisation_[id] = true;
+        const std::size_t size = table.values.size() / 64;
+        for (std::size_t k = 0; k < 64; ++k)
+          quantisationValues_[id][k] = static_cast<std::uint16_t>(
+              size == 1 ? table.values[k] : bigEndian16(table.values, 2 * k));
+      }
       if (marker == kHuffmanTables && tableClass < 2) {
         huffman_[tableClass][id] = true;
         huffmanFault_[tableClass][id] = faultOf(tableClass, table);
@@ -314,10 +334,11 @@ class ScanChecks {
     checkIds(data.subspan(6));
     if (coding_ != JpegCoding::kHuffman && coding_ != JpegCoding::kArithmetic) return;
     for (std::size_t c = 6; c < data.size(); c += 3) {
-      components_.push_back({data[c], data[c + 2], {}});
+      components_.push_back({data[c], data[c + 2], {}, {}});
       components_.back().coded.fill(-1);
       ids_.push_back(data[c]);
     }
+    stream_.frame = at;
     stream_.firstIdAt.push_back(at + 4 + 6);
   }
 
@@ -347,6 +368,10 @@ class ScanChecks {
     }
     if (header.components[0] == 0) stream_.firstIdAt.push_back(at + 5);
     needTables(header);
+    for (const std::size_t c : header.components) {
+      if (!components_[c].firstTable)
+        components_[c].firstTable = quantisationValues_[components_[c].quantisation];
+    }
     (progressive_ ? codeProgressive : codeSequential)(header, components_);
   }
 
@@ -398,6 +423,7 @@ class ScanChecks {
   }
 
   std::array<bool, 4> quantisation_{};
+  std::array<JpegQuantisation, 4> quantisationValues_{};
   std::array<std::array<bool, 4>, 2> huffman_{};  // DC and AC
   // What is wrong with each, if anything.
   std::array<std::array<const char*, 4>, 2> huffmanFault_{};
@@ -469,7 +495,7 @@ JpegStream walkJpegStream(std::span<const std::uint8_t> bytes) {
       throw std::runtime_error("the file ends before its end-of-image marker");
     checkMarkerAt(bytes, at);
     const std::uint8_t marker = bytes[at + 1];
-    if (marker == kEndOfImage) return checks.end();
+    if (marker == kEndOfImage) return checks.end(at);
     if (marker == 0xFF || standsAlone(marker)) {  // fill, or no segment
       at += marker == 0xFF ? 1 : 2;
       continue;

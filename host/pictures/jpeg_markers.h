@@ -1,6 +1,7 @@
 // The markers of a JPEG stream, which both builds' readers walk.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -17,6 +18,9 @@ JpegCoding jpegCoding(std::uint8_t marker);
 // "Huffman-coded", "arithmetic-coded", "lossless" or "hierarchical".
 const char* nameOf(JpegCoding coding);
 
+// The 64 values of a quantisation table, in zigzag order.
+using JpegQuantisation = std::array<std::uint16_t, 64>;
+
 // What a decoder needs to know of a whole stream: a sequential Huffman-coded frame takes the
 // standard Huffman tables of JPEG in place of its DC and AC tables 0 and 1 that no segment defines
 // before its first scan, as Motion-JPEG frames are stored.
@@ -32,6 +36,10 @@ struct JpegStream {
   // In a frame whose ids are 'R', 'G' and 'B', where the first component's id stands: in the frame
   // header and in each scan header that holds it.
   std::vector<std::size_t> firstIdAt;
+  std::size_t frame, end;  // where the frame header's marker and the end-of-image marker stand
+  // Of each component, its quantisation table as its first scan found it, where a progressive
+  // frame's are not all as the stream defines them last, with which stb_image dequantises them.
+  std::vector<JpegQuantisation> firstScanTables;
 };
 
 // The most scans that a stream may hold. A decoder goes over the whole frame for each scan, so a

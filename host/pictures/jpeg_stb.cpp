@@ -146,6 +146,26 @@ void takeColours(const JpegStream& stream, std::vector<Edit>& edits) {
                    segment(0xEE, {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, transform})});
 }
 
+// stb_image dequantises a progressive frame once all its scans are in, with the tables that it
+// holds then: each component is given a table of its own, defined before the end-of-image marker
+// as its first scan found it, since libjpeg-turbo dequantises with that. A table of values past
+// 255 takes 2 bytes for each.
+void takeFirstScanTables(const JpegStream& stream, std::vector<Edit>& edits) {
+  std::vector<std::uint8_t> tables;
+  for (std::size_t c = 0; c < stream.firstScanTables.size(); ++c) {
+    const std::size_t at = stream.frame + 4 + 6 + 3 * c + 2;
+    edits.push_back({at, at + 1, {static_cast<std::uint8_t>(c)}});
+    const JpegQuantisation& values = stream.firstScanTables[c];
+    const bool wide = std::ranges::any_of(values, [](std::uint16_t value) { return value > 255; });
+    tables.push_back(static_cast<std::uint8_t>(wide << 4 | c));
+    for (const std::uint16_t value : values) {
+      if (wide) tables.push_back(static_cast<std::uint8_t>(value >> 8));
+      tables.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    }
+  }
+  if (!tables.empty()) edits.push_back({stream.end, stream.end, segment(0xDB, tables)});
+}
+
 Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size) {
   const JpegStream stream = walkJpegStream(bytes);
   const StbDecoder stb = {stbi_load_from_memory, stbi_image_free,
@@ -154,6 +174,7 @@ Picture decodeJpeg(std::span<const std::uint8_t> bytes, kelvarn::ImageSize size)
   std::vector<Edit> edits;
   takeStandardTables(stream, edits);
   takeColours(stream, edits);
+  takeFirstScanTables(stream, edits);
   if (edits.empty()) return decodeWithStb(stb, bytes, size);
   return decodeWithStb(stb, edited(bytes, std::move(edits)), size);
 }

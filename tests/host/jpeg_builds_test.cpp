@@ -26,7 +26,8 @@ Bytes inks() {
   return flatJpeg({{16, 16}, {{1, 1, 10}, {1, 1, 20}, {1, 1, 30}, {1, 1, 40}}, false});
 }
 
-// Progressive, the DC values of each component in a scan of its own, then its AC coefficients.
+// Progressive, the DC values of each component in a scan of its own, then its AC coefficients;
+// every component takes quantisation table 0, of all 1s.
 Bytes progressive() { return flatJpeg({{24, 16}, {{2, 1, 100}, {1, 1, 120}, {1, 1, 140}}, false}); }
 
 Bytes adobeSegment(std::uint8_t transform) {
@@ -58,6 +59,34 @@ Bytes jfifOverIdsRgb() { return withIds(chart(), {'R', 'G', 'B'}); }
 Bytes adobeRgbAfterTheScan() { return beforeEnd(withoutSegments(chart(), 0xE0), adobeSegment(0)); }
 
 Bytes idsOneOneTwo() { return withIds(chart(), {1, 1, 2}); }
+
+// Quantisation table `id`, of 8-bit values all `value`.
+Bytes quantisation(std::uint8_t id, std::uint8_t value) {
+  Bytes table(65, value);
+  table[0] = id;
+  return segment(0xDB, table);
+}
+
+// Table 0 defined again, all 2s, before scan `scan` of the progression.
+Bytes doubledBeforeScan(std::size_t scan) {
+  Scans jpeg(progressive());
+  const Bytes table = quantisation(0, 2);
+  jpeg.scans[scan].insert(jpeg.scans[scan].begin(), table.begin(), table.end());
+  return jpeg.joined();
+}
+
+// Before the third, the DC scan of the third component; before the fourth, after all DC scans.
+Bytes doubledBeforeThirdScan() { return doubledBeforeScan(2); }
+Bytes doubledAfterTheDcScans() { return doubledBeforeScan(3); }
+
+// What libjpeg-turbo reads of the first: the third component on a table 1 of all 2s.
+Bytes thirdComponentOnDoubledTable() {
+  Bytes jpeg = progressive();
+  jpeg[findMarker(jpeg, 0xC2) + 18] = 1;
+  const Bytes table = quantisation(1, 2);
+  jpeg.insert(jpeg.begin() + findMarker(jpeg, 0xC2), table.begin(), table.end());
+  return jpeg;
+}
 
 // AC table 0 defined again before the first scan with 16 codes of 4 bits: the runs of empty
 // blocks that the scans code, and one more, whose code is 1111.
@@ -107,6 +136,10 @@ TEST(JpegBuilds, ReadOneFixtureAlikeOrRefuseIt) {
       {"an Adobe segment of RGB after the scan", adobeRgbAfterTheScan, readsAs(chart),
        readsAs(chart)},
       {"two components of one id", idsOneOneTwo, refuses(kSameIds), refuses(kSameIds)},
+      {"a quantisation table doubled before a component's first scan", doubledBeforeThirdScan,
+       readsAs(thirdComponentOnDoubledTable), readsAs(thirdComponentOnDoubledTable)},
+      {"a quantisation table doubled after the first scan of each component",
+       doubledAfterTheDcScans, readsAs(progressive), readsAs(progressive)},
       {"an AC Huffman table whose codes fill the code space", acCodesFillingTheirSpace,
        refuses(kFullCodes), refuses(kFullCodes)},
   };
