@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,17 +68,18 @@ Bytes quantisation(std::uint8_t id, std::uint8_t value) {
   return segment(0xDB, table);
 }
 
-// Table 0 defined again, all 2s, before scan `scan` of the progression.
-Bytes doubledBeforeScan(std::size_t scan) {
+// Table 0 defined again, all `value`, before scan `scan` of the progression.
+Bytes definedAgainBeforeScan(std::size_t scan, std::uint8_t value) {
   Scans jpeg(progressive());
-  const Bytes table = quantisation(0, 2);
+  const Bytes table = quantisation(0, value);
   jpeg.scans[scan].insert(jpeg.scans[scan].begin(), table.begin(), table.end());
   return jpeg.joined();
 }
 
 // Before the third, the DC scan of the third component; before the fourth, after all DC scans.
-Bytes doubledBeforeThirdScan() { return doubledBeforeScan(2); }
-Bytes doubledAfterTheDcScans() { return doubledBeforeScan(3); }
+Bytes doubledBeforeThirdScan() { return definedAgainBeforeScan(2, 2); }
+Bytes doubledAfterTheDcScans() { return definedAgainBeforeScan(3, 2); }
+Bytes sameAfterTheDcScans() { return definedAgainBeforeScan(3, 1); }
 
 // What libjpeg-turbo reads of the first: the third component on a table 1 of all 2s.
 Bytes thirdComponentOnDoubledTable() {
@@ -88,17 +90,21 @@ Bytes thirdComponentOnDoubledTable() {
   return jpeg;
 }
 
-// AC table 0 defined again before the first scan with 16 codes of 4 bits: the runs of empty
-// blocks that the scans code, and one more, whose code is 1111.
-Bytes acCodesFillingTheirSpace() {
+// AC table `id` defined before the first scan with 16 codes of 4 bits: the runs of empty blocks
+// that the scans code with table 0, and one more, whose code is 1111.
+Bytes acCodesFillingTheirSpace(std::uint8_t id) {
   Scans jpeg(progressive());
-  Bytes table = {0x10, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Bytes table = {
+      static_cast<std::uint8_t>(0x10 | id), 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   for (std::uint8_t r = 0; r <= 14; ++r) table.push_back(static_cast<std::uint8_t>(r << 4));
   table.push_back(0xF0);
   const Bytes tables = segment(0xC4, table);
   jpeg.head.insert(jpeg.head.end(), tables.begin(), tables.end());
   return jpeg.joined();
 }
+
+Bytes usedAcCodesFillingTheirSpace() { return acCodesFillingTheirSpace(0); }
+Bytes unusedAcCodesFillingTheirSpace() { return acCodesFillingTheirSpace(1); }
 
 // A build reads the fixture with the pixels of `reference`, or refuses it in words that hold
 // `refusal`.
@@ -122,27 +128,7 @@ constexpr Outcome Fixture::*kThisBuild = &Fixture::onWindows;
 constexpr Outcome Fixture::*kThisBuild = &Fixture::onLinux;
 #endif
 
-constexpr char kSameIds[] = "its frame header gives two components the same id";
-constexpr char kFullCodes[] =
-    "a scan needs AC Huffman table 0, whose codes fill the code space, where JPEG keeps a code "
-    "of all 1 bits free";
-
-TEST(JpegBuilds, ReadOneFixtureAlikeOrRefuseIt) {
-  const Fixture fixtures[] = {
-      {"inks without their Adobe segment", inksWithoutAdobe, readsAs(inks), readsAs(inks)},
-      {"inks under an Adobe segment of YCCK after the scans", inksUnderYcckAfterTheScans,
-       readsAs(inks), readsAs(inks)},
-      {"a JFIF segment over ids R, G and B", jfifOverIdsRgb, readsAs(chart), readsAs(chart)},
-      {"an Adobe segment of RGB after the scan", adobeRgbAfterTheScan, readsAs(chart),
-       readsAs(chart)},
-      {"two components of one id", idsOneOneTwo, refuses(kSameIds), refuses(kSameIds)},
-      {"a quantisation table doubled before a component's first scan", doubledBeforeThirdScan,
-       readsAs(thirdComponentOnDoubledTable), readsAs(thirdComponentOnDoubledTable)},
-      {"a quantisation table doubled after the first scan of each component",
-       doubledAfterTheDcScans, readsAs(progressive), readsAs(progressive)},
-      {"an AC Huffman table whose codes fill the code space", acCodesFillingTheirSpace,
-       refuses(kFullCodes), refuses(kFullCodes)},
-  };
+void checkFixtures(std::span<const Fixture> fixtures) {
   const std::string path =
       (std::filesystem::temp_directory_path() / "kelvarn-jpeg-builds").string();
   for (const Fixture& fixture : fixtures) {
@@ -162,6 +148,41 @@ TEST(JpegBuilds, ReadOneFixtureAlikeOrRefuseIt) {
     EXPECT_EQ(read.bytes, host::readPicture(path, kAnySize).bytes);
   }
   std::filesystem::remove(path);
+}
+
+constexpr char kSameIds[] = "its frame header gives two components the same id";
+constexpr char kFullCodes[] =
+    "a scan needs AC Huffman table 0, whose codes fill the code space, where JPEG keeps a code "
+    "of all 1 bits free";
+
+TEST(JpegBuilds, ReadOneFixtureAlikeOrRefuseIt) {
+  const Fixture fixtures[] = {
+      {"inks without their Adobe segment", inksWithoutAdobe, readsAs(inks), readsAs(inks)},
+      {"inks under an Adobe segment of YCCK after the scans", inksUnderYcckAfterTheScans,
+       readsAs(inks), readsAs(inks)},
+      {"a JFIF segment over ids R, G and B", jfifOverIdsRgb, readsAs(chart), readsAs(chart)},
+      {"an Adobe segment of RGB after the scan", adobeRgbAfterTheScan, readsAs(chart),
+       readsAs(chart)},
+      {"two components of one id", idsOneOneTwo, refuses(kSameIds), refuses(kSameIds)},
+      {"a quantisation table doubled before a component's first scan", doubledBeforeThirdScan,
+       readsAs(thirdComponentOnDoubledTable), readsAs(thirdComponentOnDoubledTable)},
+      {"a quantisation table doubled after the first scan of each component",
+       doubledAfterTheDcScans, readsAs(progressive), readsAs(progressive)},
+      {"an AC Huffman table whose codes fill the code space", usedAcCodesFillingTheirSpace,
+       refuses(kFullCodes), refuses(kFullCodes)},
+  };
+  checkFixtures(fixtures);
+}
+
+// What reads alike in both is read: a table that no scan needs, and one defined again as it was.
+TEST(JpegBuilds, ReadTablesThatNoScanNeedsOrThatStayAsTheyWere) {
+  const Fixture fixtures[] = {
+      {"an unused AC Huffman table whose codes fill the code space", unusedAcCodesFillingTheirSpace,
+       readsAs(progressive), readsAs(progressive)},
+      {"a quantisation table defined again as it was", sameAfterTheDcScans, readsAs(progressive),
+       readsAs(progressive)},
+  };
+  checkFixtures(fixtures);
 }
 
 }  // namespace
