@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,7 +48,7 @@ struct ScanHeader {
 
 // Without the scans, each its header and its entropy-coded data, that `taken` picks; the other
 // segments stay, the table segments before each scan among them.
-Bytes withoutScans(const Bytes& jpeg, const std::function<bool(const ScanHeader&)>& taken) {
+Bytes withoutScans(const Bytes& jpeg, bool (*taken)(const ScanHeader&)) {
   Bytes kept(jpeg.begin(), jpeg.begin() + 2);
   for (std::size_t at = 2; jpeg[at + 1] != 0xD9;) {
     const std::size_t length = jpeg[at + 2] << 8 | jpeg[at + 3];
@@ -70,8 +69,9 @@ struct Uncoded {
   bool (*taken)(const ScanHeader&);  // the scans left out
 };
 
-// libjpeg-turbo would estimate such coefficients from the DC values of the blocks around, by
-// default, and so make up a picture that the file does not hold.
+// By default libjpeg-turbo would estimate such coefficients from the DC values of the blocks
+// around, and so make up a picture that the file does not hold. The frame's components are Y, Cb
+// and Cr, of ids 1 to 3.
 TEST(LibjpegReader, TakesTheCoefficientsThatNoScanCodesForZeros) {
   const Uncoded cases[] = {
       {"no AC scan of Cb",
