@@ -3,6 +3,11 @@
 // warning and makes up the rest of the picture; such a warning is taken as an error instead. Rows
 // are decoded straight into the picture, so memory grows with the rows decoded.
 //
+// Of a progressive stream, it decodes the coefficients that the scans code, and takes those that
+// none codes for 0, as stb_image does. By default libjpeg-turbo would instead estimate the lowest
+// of them from the DC values of the blocks around, which gives a picture that the file does not
+// hold, and one that the Windows build does not give.
+//
 // It gives a CMYK or YCCK picture only as the stored ink values. As print software writes them,
 // they are inverted, 255 being no ink, so red is cyan times black over 255, and so on; they are
 // decoded a row at a time and turned into the picture's row.
@@ -93,6 +98,7 @@ class Decompressor {
     }
     const bool inked = jpeg_.jpeg_color_space == JCS_CMYK || jpeg_.jpeg_color_space == JCS_YCCK;
     jpeg_.out_color_space = inked ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_.do_block_smoothing = FALSE;
     jpeg_start_decompress(&jpeg_);
     while (jpeg_.output_scanline < jpeg_.output_height) {
       const JDIMENSION y = jpeg_.output_scanline;
