@@ -31,6 +31,19 @@ Bytes inks() {
 // every component takes quantisation table 0, of all 1s.
 Bytes progressive() { return flatJpeg({{24, 16}, {{2, 1, 100}, {1, 1, 120}, {1, 1, 140}}, false}); }
 
+// Progressive, as above, but its blocks' DC values in a checkerboard of two, and larger.
+Bytes checkered() {
+  return flatJpeg({{48, 32}, {{2, 1, 100}, {1, 1, 120}, {1, 1, 140}}, false, 40});
+}
+
+// Without the fifth scan, the AC coefficients of Cb: they are 0 all the same, and libjpeg-turbo
+// would by default estimate them from the DC values of the blocks around.
+Bytes checkeredWithoutAcOfCb() {
+  Scans jpeg(checkered());
+  jpeg.scans.erase(jpeg.scans.begin() + 4);
+  return jpeg.joined();
+}
+
 Bytes adobeSegment(std::uint8_t transform) {
   return segment(0xEE, {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, transform});
 }
@@ -129,8 +142,11 @@ constexpr Outcome Fixture::*kThisBuild = &Fixture::onLinux;
 #endif
 
 void checkFixtures(std::span<const Fixture> fixtures) {
+  // A name of each test's own, as the tests may run at once.
   const std::string path =
-      (std::filesystem::temp_directory_path() / "kelvarn-jpeg-builds").string();
+      (std::filesystem::temp_directory_path() /
+       ("kelvarn-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+          .string();
   for (const Fixture& fixture : fixtures) {
     SCOPED_TRACE(fixture.name);
     const Outcome& outcome = fixture.*kThisBuild;
@@ -170,6 +186,8 @@ TEST(JpegBuilds, ReadOneFixtureAlikeOrRefuseIt) {
        doubledAfterTheDcScans, readsAs(progressive), readsAs(progressive)},
       {"an AC Huffman table whose codes fill the code space", usedAcCodesFillingTheirSpace,
        refuses(kFullCodes), refuses(kFullCodes)},
+      {"a progression that codes no AC coefficient of Cb", checkeredWithoutAcOfCb,
+       readsAs(checkered), readsAs(checkered)},
   };
   checkFixtures(fixtures);
 }

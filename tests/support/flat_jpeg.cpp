@@ -107,10 +107,15 @@ void separateDc(Bytes& bytes, const FlatJpeg& jpeg, const Layout& layout) {
     const FlatComponent& component = jpeg.components[c];
     scanHeader(bytes, {static_cast<int>(c)}, 0, 0);
     Bits bits(bytes);
-    const long blocks =
-        long{layout.blocksAcross(jpeg, component)} * layout.blocksDown(jpeg, component);
-    putDifference(bits, dcOf(component));
-    for (long block = 1; block < blocks; ++block) putDifference(bits, 0);
+    const int across = layout.blocksAcross(jpeg, component);
+    const long blocks = long{across} * layout.blocksDown(jpeg, component);
+    int dc = 0;
+    for (long block = 0; block < blocks; ++block) {
+      const bool raised = (block % across + block / across) % 2 == 1;
+      const int next = dcOf(component) + (raised ? 8 * jpeg.checker : 0);
+      putDifference(bits, next - dc);
+      dc = next;
+    }
   }
 }
 

@@ -1,5 +1,5 @@
-// JPEG files of one colour, written here bit by bit, so that a test can have any sampling, and
-// files as short as their blocks allow.
+// JPEG files of one colour, or of blocks of two in a checkerboard, written here bit by bit, so
+// that a test can have any sampling, and files as short as their blocks allow.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,9 @@ struct FlatJpeg {
   ImageSize size;
   std::vector<FlatComponent> components;
   bool interleaved;  // the DC of all components in one scan, or each in a scan of its own
+  // Where the DC of each component is in a scan of its own, its every other block, in a
+  // checkerboard, has a sample this much larger.
+  int checker = 0;
 };
 
 std::vector<std::uint8_t> flatJpeg(const FlatJpeg& jpeg);
