@@ -5,10 +5,10 @@
 //   - the final image and the plain code's picture, turned and then resized through samples of
 //     four doubles a pixel, first along the rows and then along the columns;
 //   - the final image, the plain picture and the PNG, which takes less than the samples did.
-// Reading takes less than the plain code: the file, half as much again while it is read in, the
-// picture and at most 16 bytes a pixel of the reader's, against the 40 bytes a pixel of the plain
-// code's samples and picture, for any file of up to 16 bytes a pixel, twice what a PNG of 16-bit
-// RGBA holds unpadded.
+// Reading takes less than the plain code: the file, up to twice its size while it is read in, and
+// then the file, the picture and at most 16 bytes a pixel of the reader's, against at least 40
+// bytes a pixel of the plain code's samples and picture and of the source. That holds for any file
+// of less than 20 bytes a pixel, more than twice what a PNG of 16-bit RGBA holds unpadded.
 #include "command_line/memory_need.h"
 
 #include <algorithm>

@@ -94,7 +94,7 @@ std::uint64_t decoderBytes(ImageSize picture, int layout, int scale, bool planes
   const std::uint64_t plane = Plane<std::uint16_t>::samplesOf(shapes.area, kBorder);
   const std::uint64_t colour = Plane<std::int16_t>::samplesOf(shapes.colour, shapes.colourBorder);
   const std::uint64_t samples = (planes ? 4 : 1) * plane + 2 * colour;
-  return 2 * samples + 4 * pixels(padded(decodedSize(picture, layout, scale)));
+  return sizeof(std::int16_t) * samples + 4 * pixels(padded(decodedSize(picture, layout, scale)));
 }
 
 TileContext describeTile(const Frame& frame, const Tile& tile) {
