@@ -12,6 +12,7 @@
 
 #include "checking/plain_orient.h"
 #include "checking/psnr.h"
+#include "command_line/memory_need.h"
 #include "command_line/options.h"
 #include "decoding/frame_decoder.h"
 #include "decoding/library.h"
@@ -62,14 +63,14 @@ struct Subject {
   }
 };
 
-// Refuses a picture, and the size it is resized to, that need more memory than this process may
-// have, by the measured need of the demo.
-void checkMemory(const Subject& subject) {
-  const std::uint64_t need = memoryNeed(pixels(*subject.size), pixels(*subject.output));
+// Refuses a run that needs more memory than this process may have, by what it holds at its most.
+void checkMemory(const Subject& subject, const Run& run) {
+  const std::uint64_t need = memoryNeed(run);
   const std::uint64_t allowed = processMemory();
   if (need > allowed) {
     throw std::runtime_error("cannot decode " + subject.text() + ": it needs about " +
-                             bytesText(need) + ", and this process may have " + bytesText(allowed));
+                             bytesText(need) + " of memory, and this process may have " +
+                             bytesText(allowed));
   }
 }
 
@@ -85,7 +86,8 @@ void decodeAndWrite(const KelvarnServices& library, const Options& options, Subj
     checkResizable(library, subject.text(),
                    {size, layout, scale, options.rotation, output, threads});
     subject.output = output;
-    checkMemory(subject);
+    checkMemory(subject, {size, layout, scale, options.decode.planeCode != 0, options.rotation,
+                          output, threads});
   };
   const Picture source =
       options.input.empty() ? makeChart(kChartSize) : readPicture(options.input, checkSize);

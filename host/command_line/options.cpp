@@ -8,7 +8,9 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "command_line/memory_need.h"
 #include "system/file_names.h"
+#include "system/memory.h"
 #include "system/processors.h"
 #include "system/program.h"
 
@@ -18,8 +20,10 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// A row for each run of layouts that agree at every scale, as layouts 0 and 1 do.
-std::vector<std::vector<std::string>> largestPictureRows() {
+// A row for each run of layouts that agree at every scale, as layouts 0 and 1 do, with a cell of
+// cellOf(layout, scale) for each scale.
+template <class Cell>
+std::vector<std::vector<std::string>> layoutRows(Cell cellOf) {
   std::vector<std::vector<std::string>> rows = {{"layout"}};
   for (int scale = 0; scale < kelvarn::kDecodeScales; ++scale) {
     rows[0].push_back("scale " + std::to_string(scale));
@@ -27,7 +31,7 @@ std::vector<std::vector<std::string>> largestPictureRows() {
   for (int layout = 0; layout < kelvarn::kBlockLayouts; ++layout) {
     std::vector<std::string> row = {std::to_string(layout)};
     for (int scale = 0; scale < kelvarn::kDecodeScales; ++scale) {
-      row.push_back(sizeText(largestPicture(layout, scale)));
+      row.push_back(cellOf(layout, scale));
     }
     if (std::equal(row.begin() + 1, row.end(), rows.back().begin() + 1)) {
       rows.back()[0] += ", " + row[0];
@@ -87,12 +91,24 @@ The largest picture, width x height, by layout and scale (a JPEG has at most 655
 the Linux build reads at most 65500; in layout 3 at scales 1 to 3 the planes are twice as tall as
 the picture at that scale):
 
-)" + tableText(largestPictureRows()) +
+)" + tableText(layoutRows([](int layout, int scale) {
+           return sizeText(largestPicture(layout, scale));
+         })) +
          R"(
-The demo needs about 120 bytes of memory for each pixel of the picture, and where --size is
-larger, at most 40 more for each pixel of that size. A larger picture, a --size that the resizer
-refuses, and a picture or --size that needs more memory than this process may have, are refused
-from the picture's header.
+The memory that the demo needs, in bytes for each pixel of the picture, by layout and scale in
+one thread, with no --planes, --turn or --size:
+
+)" + tableText(layoutRows([](int layout, int scale) {
+           return std::to_string(bytesPerPixel(layout, scale));
+         })) +
+         "\nBesides: " + bytesText(kProgramBytes) + " for the program; " +
+         bytesText(kBytesPerThread) + R"( of address space for each thread past the first,
+for its stack and its allocator's arena; 6 bytes for each pixel decoded with --planes 1..3; and
+where --size is not the size decoded, its pixels at about 40 bytes each in place of the decoded
+ones, and 32 bytes for each pixel of the picture's turned height by the width of --size.
+
+A larger picture, a --size that the resizer refuses, and a picture or --size that needs more
+memory than this process may have, are refused from the picture's header.
 
 Refused: --kernel rebuilt and --planes 1..3 in layout 0 at scales 1 to 3 and in layout 1 at
 scale 3, which decode no half-size colour planes; and --kernel decoded or rebuilt with

@@ -48,6 +48,22 @@ std::string grouped(int number) {
   return text;
 }
 
+// The sizes of the planes of a frame of so many units: plane 0, which a plane kernel's planes
+// share, and each colour plane with its border.
+struct PlaneShapes {
+  ImageSize area, colour;
+  int colourBorder;
+};
+
+PlaneShapes planeShapes(UnitSize unit, int unitsPerRow, int unitRows) {
+  const ImageSize area = padded({unitsPerRow * unit.width, unitRows * unit.height});
+  const int factor = unit.chromaWidth < unit.width ? 2 : 1;
+  return {
+      area, {area.width / factor, area.height * unit.chromaHeight / unit.height}, kBorder / factor};
+}
+
+std::uint64_t pixels(ImageSize size) { return std::uint64_t{1} * size.width * size.height; }
+
 // The smallest size that the resizer takes from this one.
 ImageSize smallestFrom(ImageSize size) {
   return {(size.width + kSteepestReduction - 1) / kSteepestReduction,
@@ -68,6 +84,17 @@ void checkDecodable(const std::string& name, ImageSize picture, int layout, int 
                              std::to_string(layout) + " decodes at most " + sizeText(largest) +
                              " at scale " + std::to_string(scale));
   }
+}
+
+std::uint64_t decoderBytes(ImageSize picture, int layout, int scale, bool planes) {
+  const UnitSize coded = unitSize(layout, 0);
+  const PlaneShapes shapes =
+      planeShapes(unitSize(layout, scale), (picture.width + coded.width - 1) / coded.width,
+                  (picture.height + coded.height - 1) / coded.height);
+  const std::uint64_t plane = Plane<std::uint16_t>::samplesOf(shapes.area, kBorder);
+  const std::uint64_t colour = Plane<std::int16_t>::samplesOf(shapes.colour, shapes.colourBorder);
+  const std::uint64_t samples = (planes ? 4 : 1) * plane + 2 * colour;
+  return sizeof(std::int16_t) * samples + 4 * pixels(padded(decodedSize(picture, layout, scale)));
 }
 
 TileContext describeTile(const Frame& frame, const Tile& tile) {
@@ -101,15 +128,15 @@ FrameDecoder::FrameDecoder(const KelvarnServices& library, const Frame& frame,
     throw std::runtime_error("only the direct kernels read the planes that a plane kernel makes");
   }
   checkDecodable("the picture", frame.size, frame.header.blockLayout, options.scale);
-  const ImageSize area = padded({frame.unitsPerRow * unit_.width, frame.unitRows * unit_.height});
+  const PlaneShapes shapes = planeShapes(unit_, frame.unitsPerRow, frame.unitRows);
   visible_ = decodedSize(frame.size, frame.header.blockLayout, options.scale);
   image_ = Picture(padded(visible_));
 
-  const int factor = subsampled_ ? 2 : 1;
-  const Plane<std::int16_t> colour(
-      {area.width / factor, area.height * unit_.chromaHeight / unit_.height}, kBorder / factor);
-  decoded_ = {{area, kBorder}, colour, colour};
-  if (options.planeCode != 0) reconstructed_ = {{area, kBorder}, {area, kBorder}, {area, kBorder}};
+  const Plane<std::int16_t> colour(shapes.colour, shapes.colourBorder);
+  decoded_ = {{shapes.area, kBorder}, colour, colour};
+  if (options.planeCode != 0) {
+    reconstructed_ = {{shapes.area, kBorder}, {shapes.area, kBorder}, {shapes.area, kBorder}};
+  }
   describePlanes();
 }
 

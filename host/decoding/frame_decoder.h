@@ -29,6 +29,10 @@ kelvarn::ImageSize largestPicture(int layout, int scale);
 // Throws std::runtime_error, naming the picture and the largest size, if it is larger than that.
 void checkDecodable(const std::string& name, kelvarn::ImageSize picture, int layout, int scale);
 
+// The bytes that a FrameDecoder holds for a picture: its planes, the planes that a plane kernel
+// makes where `planes`, and its image.
+std::uint64_t decoderBytes(kelvarn::ImageSize picture, int layout, int scale, bool planes);
+
 // All of a tile's context but where its output goes.
 kelvarn::TileContext describeTile(const Frame& frame, const Tile& tile);
 

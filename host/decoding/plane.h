@@ -14,7 +14,12 @@ class Plane {
  public:
   Plane() = default;
   Plane(kelvarn::ImageSize size, int border)
-      : size_(size), border_(border), samples_(pitch() * (size.height + 2 * border)) {}
+      : size_(size), border_(border), samples_(samplesOf(size, border)) {}
+
+  // What a plane of this size and border holds.
+  static std::size_t samplesOf(kelvarn::ImageSize size, int border) {
+    return std::size_t{1} * (size.width + 2 * border) * (size.height + 2 * border);
+  }
 
   std::ptrdiff_t pitch() const { return size_.width + 2 * border_; }
 

@@ -77,11 +77,6 @@ void lowerToLine(MemoryLimits& limits, const std::filesystem::path& root, std::s
 
 }  // namespace
 
-std::uint64_t memoryNeed(std::uint64_t picture, std::uint64_t size) {
-  const std::uint64_t larger = size > picture ? size : 0;
-  return kBytesPerPicturePixel * picture + kBytesPerLargerSizePixel * larger;
-}
-
 MemoryLimits controlGroupLimits(const std::filesystem::path& root) {
   MemoryLimits limits;
   std::ifstream groups(root / "proc/self/cgroup");

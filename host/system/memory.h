@@ -1,6 +1,5 @@
-// How much memory the demo needs for a picture, and how much this process may have: the machine's
-// memory and swap, under any limit set on the process and, on Linux, on its control groups or, on
-// Windows, on its job.
+// How much memory this process may have: the machine's memory and swap, under any limit set on
+// the process and, on Linux, on its control groups or, on Windows, on its job.
 #pragma once
 
 #include <cstdint>
@@ -9,18 +8,6 @@
 #include <string>
 
 namespace host {
-
-// Bytes the demo needs for each pixel of the picture, and for each pixel of a --size larger than
-// the picture. Measured on Linux, peak memory over the whole run: 113 to 119 bytes a pixel of the
-// picture, and 36 to 40 more a pixel of a larger size. Each is rounded up, so that what the
-// machine can decode is never refused.
-inline constexpr std::uint64_t kBytesPerPicturePixel = 120;
-inline constexpr std::uint64_t kBytesPerLargerSizePixel = 40;
-
-// The memory that the demo needs for a picture of `picture` pixels, ending as `size` pixels. A
-// size no larger than the picture needs nothing besides; a larger one is counted whole, which is
-// more than it takes beyond the picture.
-std::uint64_t memoryNeed(std::uint64_t picture, std::uint64_t size);
 
 // No limit.
 inline constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();

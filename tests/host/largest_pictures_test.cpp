@@ -1,5 +1,6 @@
 // The tables of the largest pictures that the README and --help give, held against the sizes that
-// the demo decodes, at every layout and scale.
+// the demo decodes, at every layout and scale; and so too their tables of the memory of a pixel,
+// held against the demo's need.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line/memory_need.h"
 #include "command_line/options.h"
 #include "decoding/frame_decoder.h"
 
@@ -52,12 +54,15 @@ Row spacedCells(std::string_view line) {
   return cells;
 }
 
-// The rows under the header row, up to the first line with no cells.
+// The rows under the header row, up to the first line with no cells: of the first table, or of
+// the first after a line that starts with `after`.
 std::vector<Row> rowsUnder(const std::vector<std::string>& lines, const Row& header,
-                           CellsOf cellsOf) {
+                           CellsOf cellsOf, std::string_view after = {}) {
   std::vector<Row> rows;
-  auto line =
-      std::ranges::find_if(lines, [&](const std::string& each) { return cellsOf(each) == header; });
+  const auto start =
+      std::ranges::find_if(lines, [&](const std::string& each) { return each.starts_with(after); });
+  auto line = std::find_if(start, lines.end(),
+                           [&](const std::string& each) { return cellsOf(each) == header; });
   if (line == lines.end()) {
     ADD_FAILURE() << "no table";
     return rows;
@@ -103,22 +108,52 @@ void expectLargestPictures(const std::vector<Row>& rows) {
   EXPECT_EQ(rowsOfLayout, (std::array{1, 1, 1, 1}));
 }
 
-TEST(LargestPictures, AreThoseTheReadmeGives) {
+// Each layout in a row of its own, with the bytes of a pixel at each scale.
+void expectBytesPerPixel(const std::vector<Row>& rows) {
+  ASSERT_EQ(rows.size(), std::size_t{kBlockLayouts});
+  for (int layout = 0; layout < kBlockLayouts; ++layout) {
+    const Row& row = rows[layout];
+    ASSERT_EQ(row.size(), 1u + kDecodeScales) << testing::PrintToString(row);
+    EXPECT_EQ(numbersIn(row[0]), std::vector{layout});
+    for (int scale = 0; scale < kDecodeScales; ++scale) {
+      EXPECT_EQ(numbersIn(row[1 + scale]), std::vector{host::bytesPerPixel(layout, scale)})
+          << "layout " << layout << ", scale " << scale << ": " << row[1 + scale];
+    }
+  }
+}
+
+// The README's table after a line that starts with `after`, less the row below its header that
+// makes it one.
+std::vector<Row> readmeTable(std::string_view after) {
   std::ifstream readme(KELVARN_README);
-  ASSERT_TRUE(readme) << KELVARN_README;
-  std::vector<Row> rows = rowsUnder(
-      linesOf(readme), {"Layout", "Scale 0", "Scale 1", "Scale 2", "Scale 3"}, markdownCells);
-  ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows[0], Row(5, "---"));  // below the header, the row that makes it one
+  EXPECT_TRUE(readme) << KELVARN_README;
+  std::vector<Row> rows =
+      rowsUnder(linesOf(readme), {"Layout", "Scale 0", "Scale 1", "Scale 2", "Scale 3"},
+                markdownCells, after);
+  if (rows.empty()) return rows;
+  for (const std::string& cell : rows[0])
+    EXPECT_TRUE(!cell.empty() && cell.find_first_not_of("-:") == cell.npos) << cell;
   rows.erase(rows.begin());
+  return rows;
+}
+
+std::vector<Row> helpTable(std::string_view after) {
+  std::istringstream help(host::usage());
+  return rowsUnder(linesOf(help), {"layout", "scale 0", "scale 1", "scale 2", "scale 3"},
+                   spacedCells, after);
+}
+
+TEST(LargestPictures, AreThoseTheReadmeGives) {
+  const std::vector<Row> rows = readmeTable("### The largest pictures");
+  ASSERT_FALSE(rows.empty());
   expectLargestPictures(rows);
 }
 
-TEST(LargestPictures, AreThoseTheHelpGives) {
-  std::istringstream help(host::usage());
-  expectLargestPictures(rowsUnder(
-      linesOf(help), {"layout", "scale 0", "scale 1", "scale 2", "scale 3"}, spacedCells));
-}
+TEST(LargestPictures, AreThoseTheHelpGives) { expectLargestPictures(helpTable("The largest")); }
+
+TEST(BytesPerPixel, AreThoseTheReadmeGives) { expectBytesPerPixel(readmeTable("### Memory")); }
+
+TEST(BytesPerPixel, AreThoseTheHelpGives) { expectBytesPerPixel(helpTable("The memory")); }
 
 }  // namespace
 }  // namespace kelvarn::test

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "command_line/memory_need.h"
+#include "decoding/frame_decoder.h"
 
 namespace kelvarn::test {
 namespace {
@@ -15,22 +19,34 @@ namespace {
 using host::kNoLimit;
 using host::MemoryLimits;
 
-// A larger size is counted whole, and only where it is larger.
-TEST(Memory, NeedOfAPictureAndItsSize) {
+// Runs of the demo on a chart, measured on Linux: the peak of resident memory, and the least
+// address space that each went through in, found by halving (not sought for the largest). The need
+// is never below either, and at most 1.3 times the peak and 80 MB a thread.
+TEST(Memory, NeedOfMeasuredRuns) {
   struct Case {
-    std::uint64_t picture, size, need;
+    int side, layout, scale, threads;
+    std::uint64_t peak, addressSpace;
   };
   const Case kCases[] = {
-      {30000ull * 30000, 30000ull * 30000, 108'000'000'000},
-      {65000ull * 65000, 65000ull * 65000, 507'000'000'000},
-      {960 * 540, 8192 * 8192, 2'746'562'560},
-      {100, 99, 12'000},
-      {100, 100, 12'000},
-      {100, 101, 12'000 + 4'040},
-      {65535ull * 65535, 1, 515'380'347'000},
+      {4096, 2, 0, 1, 1'937'600'000, 1'940'800'000}, {4096, 2, 0, 4, 1'937'700'000, 2'165'400'000},
+      {4096, 2, 1, 4, 1'357'400'000, 1'586'700'000}, {4096, 2, 2, 4, 938'200'000, 1'106'800'000},
+      {4096, 2, 3, 4, 788'100'000, 1'002'000'000},   {4096, 2, 3, 1, 787'800'000, 791'500'000},
+      {4096, 2, 3, 15, 787'600'000, 1'748'500'000},  {16384, 2, 3, 1, 12'519'874'560, 0},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(host::memoryNeed(c.picture, c.size), c.need) << c.picture << " to " << c.size;
+    const kelvarn::ImageSize picture = {c.side, c.side};
+    const host::Run run = {picture,
+                           c.layout,
+                           c.scale,
+                           false,
+                           OrvelRotation::kNone,
+                           host::naturalSize(picture, c.layout, c.scale),
+                           c.threads};
+    const std::uint64_t need = host::memoryNeed(run);
+    const auto name = testing::Message() << c.side << " a side, layout " << c.layout << ", scale "
+                                         << c.scale << ", " << c.threads << " threads";
+    EXPECT_GE(need, std::max(c.peak, c.addressSpace)) << name;
+    EXPECT_LE(need, 1.3 * c.peak + 80'000'000.0 * c.threads) << name;
   }
 }
 

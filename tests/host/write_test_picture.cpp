@@ -12,6 +12,8 @@
 //                                               a JPEG whose frame header claims 65,000 x 65,000
 //   kelvarn-write-test-picture wide FILE       a grey PNG of 65,488 x 2
 //   kelvarn-write-test-picture large FILE      a grey PNG of 2,880 x 2,880
+//   kelvarn-write-test-picture padded FILE     a PNG of 320 x 180 with a chunk of 66,000,000
+//                                               bytes after its header
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -53,6 +55,20 @@ Bytes grey() {
   return encoded(picture, Encoding::kPng);
 }
 
+// The chart, with a chunk of zeros after its header that the readers pass over.
+Bytes padded() {
+  constexpr std::uint32_t kLength = 66'000'000;
+  Bytes png = chart(Encoding::kPng);
+  const PngChunk header = findChunk(png, "IHDR");
+  Bytes chunk = {
+      kLength >> 24, kLength >> 16 & 0xFF, kLength >> 8 & 0xFF, kLength & 0xFF, 'p', 'a', 'D', 'd'};
+  chunk.resize(chunk.size() + kLength + 4);
+  const std::size_t at = header.start + header.length + 4;
+  png.insert(png.begin() + at, chunk.begin(), chunk.end());
+  mendCrc(png, {at + 8, kLength});
+  return png;
+}
+
 struct Mode {
   std::string_view name;
   Bytes (*bytes)();
@@ -71,6 +87,7 @@ constexpr Mode kModes[] = {
     {"immense-jpeg", claiming<Encoding::kBaselineJpeg, 65000>, 100},
     {"wide", grey<65488, 2>, 100},
     {"large", grey<2880, 2880>, 100},
+    {"padded", padded, 100},
 };
 
 }  // namespace
@@ -84,7 +101,8 @@ int main(int argc, char** argv) {
   if (mode == std::end(kModes)) {
     std::fputs(
         "usage: kelvarn-write-test-picture "
-        "cut|crc|huge-jpeg|huge-png|short-jpeg|short-png|tall-png|vast-png|immense-jpeg|wide|large "
+        "cut|crc|huge-jpeg|huge-png|short-jpeg|short-png|tall-png|vast-png|immense-jpeg|wide|large|"
+        "padded "
         "FILE\n",
         stderr);
     return 2;
