@@ -65,12 +65,10 @@ struct Subject {
 
 // Refuses a run that needs more memory than this process may have, by what it holds at its most.
 void checkMemory(const Subject& subject, const Run& run) {
-  const std::uint64_t need = memoryNeed(run);
-  const std::uint64_t allowed = processMemory();
-  if (need > allowed) {
+  if (const auto shortfall = shortfallOf(memoryNeed(run), processMemory())) {
     throw std::runtime_error("cannot decode " + subject.text() + ": it needs about " +
-                             bytesText(need) + " of memory, and this process may have " +
-                             bytesText(allowed));
+                             bytesText(shortfall->need) + " of memory, and this process may have " +
+                             bytesText(shortfall->allowed));
   }
 }
 

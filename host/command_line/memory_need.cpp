@@ -62,7 +62,7 @@ std::uint64_t plainBytes(ImageSize turned, ImageSize size) {
 
 }  // namespace
 
-std::uint64_t memoryNeed(const Run& run) {
+MemoryNeed memoryNeed(const Run& run) {
   const ImageSize decoded = decodedSize(run.picture, run.layout, run.scale);
   const ImageSize turned = turnedSize(decoded, run.rotation);
   const bool turns = run.rotation != kelvarn::OrvelRotation::kNone;
@@ -78,8 +78,16 @@ std::uint64_t memoryNeed(const Run& run) {
       resizes ? image + final + resizerBytes(turned, run.size, run.threads) : 0;
   const std::uint64_t checking =
       final + plainBytes(turnedSize(run.picture, run.rotation), run.size);
-  const std::uint64_t threads = kBytesPerThread * (std::max(run.threads, 1) - 1);
-  return kProgramBytes + threads + held + std::max({turning, resizing, checking});
+  const std::uint64_t threads = std::max(run.threads, 1) - 1;
+  const std::uint64_t memory = kProgramBytes + held + std::max({turning, resizing, checking});
+  return {memory + kTouchedPerThread * threads, memory + kMappedPerThread * threads};
+}
+
+std::optional<Shortfall> shortfallOf(const MemoryNeed& need, const ProcessMemory& allowed) {
+  if (need.addressSpace > allowed.addressSpace)
+    return Shortfall{need.addressSpace, allowed.addressSpace};
+  if (need.memory > allowed.memory) return Shortfall{need.memory, allowed.memory};
+  return std::nullopt;
 }
 
 int bytesPerPixel(int layout, int scale) {
@@ -91,7 +99,7 @@ int bytesPerPixel(int layout, int scale) {
                    kelvarn::OrvelRotation::kNone,
                    naturalSize(kPicture, layout, scale),
                    1};
-  const double need = static_cast<double>(memoryNeed(run) - kProgramBytes);
+  const double need = static_cast<double>(memoryNeed(run).memory - kProgramBytes);
   return static_cast<int>(std::lround(need / pixels(kPicture)));
 }
 

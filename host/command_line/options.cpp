@@ -102,10 +102,12 @@ one thread, with no --planes, --turn or --size:
            return std::to_string(bytesPerPixel(layout, scale));
          })) +
          "\nBesides: " + bytesText(kProgramBytes) + " for the program; " +
-         bytesText(kBytesPerThread) + R"( of address space for each thread past the first,
-for its stack and its allocator's arena; 6 bytes for each pixel decoded with --planes 1..3; and
-where --size is not the size decoded, its pixels at about 40 bytes each in place of the decoded
-ones, and 32 bytes for each pixel of the picture's turned height by the width of --size.
+         bytesText(kTouchedPerThread) + " for each thread past the first, and " +
+         bytesText(kMappedPerThread) + R"( under a limit
+on address space, for its stack and its allocator's arena; 6 bytes for each pixel decoded with
+--planes 1..3; and where --size is not the size decoded, its pixels at about 40 bytes each in
+place of the decoded ones, and 32 bytes for each pixel of the picture's turned height by the
+width of --size.
 
 A larger picture, a --size that the resizer refuses, and a picture or --size that needs more
 memory than this process may have, are refused from the picture's header.

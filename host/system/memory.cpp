@@ -92,36 +92,37 @@ std::uint64_t allowedMemory(std::uint64_t physical, std::uint64_t swap,
 #ifdef _WIN32
 // The commit limit is the machine's memory and page files together. A job may limit each of its
 // processes, and all of them together.
-std::uint64_t processMemory() {
-  std::uint64_t most = kNoLimit;
+ProcessMemory processMemory() {
+  ProcessMemory most = {kNoLimit, kNoLimit};
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;
-  if (GlobalMemoryStatusEx(&status))
-    most = std::min<std::uint64_t>(status.ullTotalPageFile, status.ullTotalVirtual);
+  if (GlobalMemoryStatusEx(&status)) most = {status.ullTotalPageFile, status.ullTotalVirtual};
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION job{};
   if (QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &job, sizeof job,
                                 nullptr)) {
     const DWORD flags = job.BasicLimitInformation.LimitFlags;
     if (flags & JOB_OBJECT_LIMIT_PROCESS_MEMORY)
-      most = std::min<std::uint64_t>(most, job.ProcessMemoryLimit);
+      most.memory = std::min<std::uint64_t>(most.memory, job.ProcessMemoryLimit);
     if (flags & JOB_OBJECT_LIMIT_JOB_MEMORY)
-      most = std::min<std::uint64_t>(most, job.JobMemoryLimit);
+      most.memory = std::min<std::uint64_t>(most.memory, job.JobMemoryLimit);
   }
   return most;
 }
 #else
-// The address space and the data segment, as ulimit -v and -d set them, bound what malloc gets.
-std::uint64_t processMemory() {
+// The address space and the data segment, as ulimit -v and -d set them, bound what the process
+// maps, a thread's stack and its allocator's arena whole, though it touches little of them.
+ProcessMemory processMemory() {
   struct sysinfo machine {};
   const bool known = sysinfo(&machine) == 0;
-  std::uint64_t most =
+  ProcessMemory most = {
       allowedMemory(known ? std::uint64_t{machine.totalram} * machine.mem_unit : kNoLimit,
                     known ? std::uint64_t{machine.totalswap} * machine.mem_unit : kNoLimit,
-                    controlGroupLimits("/"));
+                    controlGroupLimits("/")),
+      kNoLimit};
   for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
     rlimit limit{};
     if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-      most = std::min<std::uint64_t>(most, limit.rlim_cur);
+      most.addressSpace = std::min<std::uint64_t>(most.addressSpace, limit.rlim_cur);
   }
   return most;
 }

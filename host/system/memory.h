@@ -28,8 +28,12 @@ MemoryLimits controlGroupLimits(const std::filesystem::path& root);
 // What a process under these limits may have of a machine's memory and swap.
 std::uint64_t allowedMemory(std::uint64_t physical, std::uint64_t swap, const MemoryLimits& limits);
 
-// What this process may have.
-std::uint64_t processMemory();
+// What this process may have: of memory, which counts the pages that it touches, and of address
+// space, which counts all that it maps.
+struct ProcessMemory {
+  std::uint64_t memory, addressSpace;
+};
+ProcessMemory processMemory();
 
 // Bytes in decimal units to three figures, as "108 GB", "23.4 GB" or "512 bytes".
 std::string bytesText(std::uint64_t bytes);

@@ -110,11 +110,12 @@ class DemoMemory : public testing::TestWithParam<Case> {
 
 TEST_P(DemoMemory, NeedHoldsTheRun) {
   const Case& c = GetParam();
-  const std::uint64_t need = host::memoryNeed(runOf(c));
-  const Outcome outcome = runDemo(argumentsOf(c, picture_, output_), need);
-  ASSERT_TRUE(outcome.succeeded) << "under a limit of " << need << " bytes";
-  EXPECT_GE(need, outcome.peak);
-  EXPECT_LE(need, 1.3 * outcome.peak + kSlackPerThread * c.threads) << "peak " << outcome.peak;
+  const host::MemoryNeed need = host::memoryNeed(runOf(c));
+  const Outcome outcome = runDemo(argumentsOf(c, picture_, output_), need.addressSpace);
+  ASSERT_TRUE(outcome.succeeded) << "under a limit of " << need.addressSpace << " bytes";
+  EXPECT_GE(need.memory, outcome.peak);
+  EXPECT_LE(need.addressSpace, 1.3 * outcome.peak + kSlackPerThread * c.threads)
+      << "peak " << outcome.peak;
 }
 
 std::vector<Case> cases() {
@@ -144,6 +145,62 @@ std::string nameOf(const testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, DemoMemory, testing::ValuesIn(cases()), nameOf);
+
+// A control group of this process's own, made in the group that it is in, with a limit on the
+// memory of its processes; removed when this goes. Where cgroup v1's memory controller is not
+// mounted, or the group cannot be made, `made` is false.
+class MemoryGroup {
+ public:
+  explicit MemoryGroup(std::uint64_t limit) {
+    std::ifstream groups("/proc/self/cgroup");
+    for (std::string line; std::getline(groups, line);) {
+      const std::size_t colon = line.find(':'), second = line.find(':', colon + 1);
+      if (second == line.npos || line.substr(colon + 1, second - colon - 1) != "memory") continue;
+      folder_ = "/sys/fs/cgroup/memory" + line.substr(second + 1) + "/kelvarn-" +
+                std::to_string(getpid());
+    }
+    std::error_code failed;
+    made_ = !folder_.empty() && std::filesystem::create_directory(folder_, failed) &&
+            std::ofstream(folder_ / "memory.limit_in_bytes") << limit;
+  }
+  MemoryGroup(const MemoryGroup&) = delete;
+  MemoryGroup& operator=(const MemoryGroup&) = delete;
+  ~MemoryGroup() {
+    std::error_code failed;
+    if (!folder_.empty()) std::filesystem::remove(folder_, failed);
+  }
+
+  bool made() const { return made_; }
+  // Puts the calling process in the group.
+  bool enter() const {
+    return static_cast<bool>(std::ofstream(folder_ / "cgroup.procs") << getpid());
+  }
+
+ private:
+  std::filesystem::path folder_;
+  bool made_ = false;
+};
+
+// A control group limits the memory that a process touches, not what its threads map: the chart
+// in 64 threads, which map 4.8 GB, goes through in a group of 300 MB.
+TEST_F(DemoMemory, ManyThreadsGoThroughInALittleControlGroup) {
+  const MemoryGroup group(300'000'000);
+  if (!group.made())
+    GTEST_SKIP() << "no control group of cgroup v1's memory controller can be made";
+  const std::vector<std::string> words = {KELVARN_DEMO, "--threads", "64", "--output", output_};
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!group.enter() || !freopen("/dev/null", "w", stdout)) _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
 
 }  // namespace
 }  // namespace kelvarn::test

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,11 +43,40 @@ TEST(Memory, NeedOfMeasuredRuns) {
                            OrvelRotation::kNone,
                            host::naturalSize(picture, c.layout, c.scale),
                            c.threads};
-    const std::uint64_t need = host::memoryNeed(run);
+    const host::MemoryNeed need = host::memoryNeed(run);
     const auto name = testing::Message() << c.side << " a side, layout " << c.layout << ", scale "
                                          << c.scale << ", " << c.threads << " threads";
-    EXPECT_GE(need, std::max(c.peak, c.addressSpace)) << name;
-    EXPECT_LE(need, 1.3 * c.peak + 80'000'000.0 * c.threads) << name;
+    EXPECT_GE(need.memory, c.peak) << name;
+    EXPECT_GE(need.addressSpace, std::max(c.peak, c.addressSpace)) << name;
+    EXPECT_LE(need.addressSpace, 1.3 * c.peak + 80'000'000.0 * c.threads) << name;
+  }
+}
+
+// What a thread maps whole counts only against a limit on address space: a control group or the
+// machine counts the memory that a process touches.
+TEST(Memory, ShortfallOfEachLimit) {
+  constexpr std::uint64_t kGB = 1'000'000'000;
+  const host::MemoryNeed need = {1 * kGB, 5 * kGB};
+  struct Case {
+    host::ProcessMemory allowed;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> shortfall;
+  };
+  const Case kCases[] = {
+      {{2 * kGB, kNoLimit}, std::nullopt},
+      {{1 * kGB, 5 * kGB}, std::nullopt},
+      {{kGB - 1, kNoLimit}, std::pair{1 * kGB, kGB - 1}},
+      {{2 * kGB, 4 * kGB}, std::pair{5 * kGB, 4 * kGB}},
+      {{kGB / 2, 4 * kGB}, std::pair{5 * kGB, 4 * kGB}},
+  };
+  for (const Case& c : kCases) {
+    const auto shortfall = host::shortfallOf(need, c.allowed);
+    SCOPED_TRACE(testing::Message() << c.allowed.memory << " of memory, " << c.allowed.addressSpace
+                                    << " of address space");
+    ASSERT_EQ(shortfall.has_value(), c.shortfall.has_value());
+    if (shortfall) {
+      EXPECT_EQ(shortfall->need, c.shortfall->first);
+      EXPECT_EQ(shortfall->allowed, c.shortfall->second);
+    }
   }
 }
 
