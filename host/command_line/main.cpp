@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
     } else {
       host::run(options);
     }
+    host::finishStandardOutput();
     return 0;
   } catch (const std::bad_alloc&) {  // before there is a picture to name
     host::writeText(stderr, "kelvarn-demo: memory ran out\n");

@@ -1,5 +1,10 @@
 #include "system/console.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
 #include "system/file_names.h"
 
 #ifdef _WIN32
@@ -28,5 +33,15 @@ void writeText(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 #endif
+
+// A stream that fails keeps what it holds, and tries it again in the flush, whose error is then
+// the one that stopped it.
+void finishStandardOutput() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+  std::string words = errno != 0 ? std::strerror(errno) : "it failed";
+  words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+  throw std::runtime_error("cannot write to the standard output: " + words);
+}
 
 }  // namespace host

@@ -10,4 +10,8 @@ namespace host {
 // stream, and a console on Linux, takes the text's own bytes: UTF-8 where the names are.
 void writeText(std::FILE* stream, const std::string& text);
 
+// Throws where what went to the standard output could not all be written, as to a full disk,
+// saying why; what is held for it is written first.
+void finishStandardOutput();
+
 }  // namespace host
