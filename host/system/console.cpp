@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <stdexcept>
 
@@ -34,11 +35,18 @@ void writeText(std::FILE* stream, const std::string& text) {
 }
 #endif
 
-// A stream that fails keeps what it holds, and tries it again in the flush, whose error is then
-// the one that stopped it.
-void finishStandardOutput() {
-  errno = 0;
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+void print(const char* format, ...) {
+  std::va_list values;
+  va_start(values, format);
+  std::vprintf(format, values);
+  va_end(values);
+  flushStandardOutput();
+}
+
+// The error of the write that failed: a C library of Windows writes each call's text at once, so
+// its errno is still that of the print before, and glibc keeps the text and tries it again here.
+void flushStandardOutput() {
+  if (!std::ferror(stdout) && std::fflush(stdout) == 0) return;
   std::string words = errno != 0 ? std::strerror(errno) : "it failed";
   words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
   throw std::runtime_error("cannot write to the standard output: " + words);
