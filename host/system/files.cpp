@@ -47,10 +47,6 @@ std::string lowerFirst(std::string words) {
 // The C library's own words for an error.
 std::string wordsOf(int error) { return lowerFirst(std::strerror(error)); }
 
-std::filesystem::path folderOf(const std::filesystem::path& path) {
-  return path.has_parent_path() ? path.parent_path() : ".";
-}
-
 #ifdef _WIN32
 int openFile(const std::filesystem::path& path, int flags) {
   return _wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
@@ -73,6 +69,7 @@ bool underWine() {
 // rest.
 std::string windowsWords(DWORD error) {
   switch (error) {
+    case ERROR_ACCESS_DENIED: return wordsOf(EACCES);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return wordsOf(ENOSPC);
     case ERROR_FILE_TOO_LARGE: return wordsOf(EFBIG);
@@ -106,16 +103,34 @@ void replaceFile(const std::filesystem::path& from, const std::filesystem::path&
 void emptyFile(int file) {
   if (!SetEndOfFile(handleOf(file))) throw std::runtime_error(windowsWords(GetLastError()));
 }
+// A new file, made only where there is none, or -1 where the name is taken; a console's Ctrl+C
+// may remove it while it is open. Throws where it cannot be made.
+int newFile(const std::filesystem::path& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return -1;
+    throw std::runtime_error(windowsWords(error));
+  }
+  const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY);
+  if (descriptor < 0) {
+    CloseHandle(file);
+    throw std::runtime_error(wordsOf(errno));
+  }
+  return descriptor;
+}
 // A file that may be written has no permissions to keep but that one.
 void keepOwnerAndMode(int, int) {}
 // A rename replaces any file that may be written.
 bool replaceable(const std::filesystem::path&, int) { return true; }
 // Windows sends no signal for a write.
 void stopFileSizeSignal() {}
-// Ctrl+C, Ctrl+Break and a console that closes end the program, which first removes its new file.
+// Ctrl+C, Ctrl+Break and a console that closes end the program, which first removes its new file,
+// with the status that the system's own handler gives, and which Wine's does not.
 BOOL WINAPI endByControl(DWORD) {
   if (const wchar_t* const name = pendingFile.exchange(nullptr)) DeleteFileW(name);
-  return FALSE;
+  ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 void catchEndingSignals() {
   static const bool kCaught = SetConsoleCtrlHandler(endByControl, TRUE) != 0;
@@ -193,6 +208,13 @@ void replaceFile(const std::filesystem::path& from, const std::filesystem::path&
 void emptyFile(int file) {
   if (ftruncate(file, 0) != 0) throw std::runtime_error(wordsOf(errno));
 }
+// A new file, made only where there is none, or -1 where the name is taken. Throws where it
+// cannot be made.
+int newFile(const std::filesystem::path& path) {
+  const int file = openFile(path, O_WRONLY | O_CREAT | O_EXCL);
+  if (file < 0 && errno != EEXIST) throw std::runtime_error(wordsOf(errno));
+  return file;
+}
 // The owner, group and mode of the file open as `from`, given to the file `to` where the process
 // may give them: the owner only as root, the group as one of its members. A file system that keeps
 // none refuses them. A change of owner takes the set-ID bits, so the mode comes last.
@@ -202,6 +224,9 @@ void keepOwnerAndMode(int from, int to) {
   if (fchown(to, status.st_uid, status.st_gid) != 0)
     static_cast<void>(fchown(to, static_cast<uid_t>(-1), status.st_gid));
   static_cast<void>(fchmod(to, status.st_mode & 07777));
+}
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : ".";
 }
 // Whether the process may act as the owner of any file (CAP_FOWNER).
 bool actsForAnyOwner() {
@@ -350,18 +375,19 @@ int openOutput(const std::filesystem::path& path) {
 }
 
 // A new file of a name of its own beside `path`, made only where there is none, so that no other
-// is overwritten: its descriptor, with its name in `made`; or -1, with errno set.
+// is overwritten: its descriptor, with its name in `made`.
 int newFileBeside(const std::filesystem::path& path, std::filesystem::path& made) {
   std::random_device random;
-  for (int tries = 1;; ++tries) {
+  for (int tries = 0; tries < 100; ++tries) {
     const std::uint64_t number = std::uint64_t{random()} << 32 | random();
     char name[40];
     std::snprintf(name, sizeof name, ".kelvarn-%016llx.tmp",
                   static_cast<unsigned long long>(number));
     made = path.parent_path() / name;
-    const int file = openFile(made, O_WRONLY | O_CREAT | O_EXCL);
-    if (file >= 0 || errno != EEXIST || tries == 100) return file;
+    const int file = newFile(made);
+    if (file >= 0) return file;
   }
+  throw std::runtime_error(wordsOf(EEXIST));
 }
 
 }  // namespace
@@ -393,13 +419,16 @@ OutputFile::OutputFile(const std::filesystem::path& path) : path_(outputPath(pat
   stopFileSizeSignal();
   const int output = openOutput(path_);
   if (output < 0 || replaceable(path_, output)) {
-    file_ = newFileBeside(path_, made_);
-    if (file_ < 0 && output < 0) {
-      throw std::runtime_error("no file can be made in its folder: " + wordsOf(errno));
+    try {
+      file_ = newFileBeside(path_, made_);
+    } catch (const std::runtime_error& error) {
+      if (output < 0) {
+        throw std::runtime_error(std::string("no file can be made in its folder: ") + error.what());
+      }
+      made_.clear();
     }
   }
   if (file_ < 0) {
-    made_.clear();
     file_ = output;
     return;
   }
