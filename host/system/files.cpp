@@ -15,6 +15,7 @@
 #include <cwctype>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -127,11 +128,17 @@ bool replaceable(const std::filesystem::path&, int) { return true; }
 // Windows sends no signal for a write.
 void stopFileSizeSignal() {}
 // Ctrl+C, Ctrl+Break and a console that closes end the program, which first removes its new file,
-// with the status that the system's own handler gives, and which Wine's does not.
+// with the status that the system's own handler gives, and which Wine's does not. The handler runs
+// on a thread of its own, and waits while a new file is made and named.
+std::mutex pendingLock;
 BOOL WINAPI endByControl(DWORD) {
+  const std::lock_guard held(pendingLock);
   if (const wchar_t* const name = pendingFile.exchange(nullptr)) DeleteFileW(name);
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
+class EndingHeld {
+  std::lock_guard<std::mutex> held_{pendingLock};
+};
 void catchEndingSignals() {
   static const bool kCaught = SetConsoleCtrlHandler(endByControl, TRUE) != 0;
   static_cast<void>(kCaught);
@@ -264,6 +271,22 @@ void endBySignal(int signal) {
   std::signal(signal, SIG_DFL);
   raise(signal);
 }
+// The signals held back while a new file is made and named for them.
+class EndingHeld {
+ public:
+  EndingHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, &before_);
+  }
+  EndingHeld(const EndingHeld&) = delete;
+  EndingHeld& operator=(const EndingHeld&) = delete;
+  ~EndingHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_;
+};
 void catchEndingSignals() {
   static const bool kCaught = [] {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -417,7 +440,9 @@ std::size_t OpenFile::read(void* into, std::size_t count) {
 // it, and where a new file can be made beside it; otherwise in place, where it is there.
 OutputFile::OutputFile(const std::filesystem::path& path) : path_(outputPath(path)) {
   stopFileSizeSignal();
+  catchEndingSignals();
   const int output = openOutput(path_);
+  const EndingHeld held;  // till the new file, where there is one, is named for them
   if (output < 0 || replaceable(path_, output)) {
     try {
       file_ = newFileBeside(path_, made_);
@@ -433,7 +458,6 @@ OutputFile::OutputFile(const std::filesystem::path& path) : path_(outputPath(pat
     return;
   }
   pendingFile = made_.c_str();
-  catchEndingSignals();
   if (output >= 0) {
     keepOwnerAndMode(output, file_);
     closeFile(output);
