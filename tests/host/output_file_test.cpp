@@ -73,7 +73,7 @@ std::string saidByAChild(Enter enter, Work work) {
     _exit(whole ? 0 : 1);
   }
   close(channel[1]);
-  std::string said;
+  std::string said = child < 0 ? "no child process" : "";
   char buffer[512];
   for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, got);
   close(channel[0]);
