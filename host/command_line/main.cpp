@@ -31,13 +31,13 @@ constexpr ImageSize kChartSize = {960, 540};
 
 void timed(const char* stage, bool runs, auto work) {
   if (!runs) {
-    std::printf("%-8s  skipped\n", stage);
+    print("%-8s  skipped\n", stage);
     return;
   }
   const auto start = std::chrono::steady_clock::now();
   work();
   const std::chrono::duration<double, std::milli> time = std::chrono::steady_clock::now() - start;
-  std::printf("%-8s %8.2f ms\n", stage, time.count());
+  print("%-8s %8.2f ms\n", stage, time.count());
 }
 
 ImageSize finalSize(ImageSize picture, const Options& options) {
@@ -94,9 +94,9 @@ void decodeAndWrite(const KelvarnServices& library, const Options& options, Subj
   const ImageSize size = finalSize(source.size, options);
 
   FrameDecoder decoder(library, frame, options.decode);
-  std::printf("Kelvarn %s: %d x %d, layout %d, scale %d, %d thread%s\n", library.simdLevelName(),
-              source.size.width, source.size.height, options.encode.layout, options.decode.scale,
-              threads, threads == 1 ? "" : "s");
+  print("Kelvarn %s: %d x %d, layout %d, scale %d, %d thread%s\n", library.simdLevelName(),
+        source.size.width, source.size.height, options.encode.layout, options.decode.scale, threads,
+        threads == 1 ? "" : "s");
   timed("tables", true, [&] { decoder.prepareTables(); });
   timed("tiles", true, [&] { decoder.decodeTiles(); });
   timed("borders", true, [&] { decoder.extendPlanes(); });
@@ -109,10 +109,11 @@ void decodeAndWrite(const KelvarnServices& library, const Options& options, Subj
         [&] { image = resized(library, std::move(image), size, threads); });
 
   const Picture expected = plainResized(plainTurned(source, options.rotation), size);
-  std::printf("PSNR     %8.2f dB, against the source turned and resized by plain host code\n",
-              psnr(image, expected));
+  print("PSNR     %8.2f dB, against the source turned and resized by plain host code\n",
+        psnr(image, expected));
   writePng(image, options.output);
   writeText(stdout, "Wrote " + shown(options.output) + ", " + sizeText(size) + "\n");
+  flushStandardOutput();
 }
 
 // Memory can run out at any step, and the line that says so names the picture.
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
   try {
     const host::Options options = host::parseOptions(host::commandWords(argc, argv));
     if (options.help) {
-      std::fputs(host::usage().c_str(), stdout);
+      host::print("%s", host::usage().c_str());
     } else {
       host::run(options);
     }

@@ -87,6 +87,12 @@ tiles and output always; the plane kernel, the turn and the resize when the opti
 An option's value follows it, as in --layout 1 or --layout=1. The options end at --, after which
 a word is the picture's name even where it begins with -, as in -- -photo.jpg.
 
+The output is written whole: to a new file beside it, which replaces it once written, and which
+INT, TERM or HUP removes. A link is followed to its target, there or not yet. Where a new file
+cannot replace the output (a file mounted on its own, another's file in a sticky folder such as
+/tmp, a file in a folder where no new file can be made), it is written in place. An output that
+can be written neither way is refused before any stage runs.
+
 The largest picture, width x height, by layout and scale (a JPEG has at most 65535 a side, and
 the Linux build reads at most 65500; in layout 3 at scales 1 to 3 the planes are twice as tall as
 the picture at that scale):

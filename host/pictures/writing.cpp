@@ -2,7 +2,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "pictures/picture.h"
@@ -27,19 +26,10 @@ void writing(const std::string& name, Work work) {
 
 }  // namespace
 
-// A file is made only where there is none, so that the one removed after is the one made here;
-// one that is there already is opened as it is, not emptied. Nothing asks beforehand whether the
-// file is there: only the open itself answers that for certain. The PNG is written to a new file
-// beside it, so that one must be made in its folder too.
+// The file to write, made and dropped unused, finds out for certain whether it can be written,
+// and makes no file but one of its own name, which it removes.
 void checkWritable(const std::string& name) {
-  const std::filesystem::path path = pathOf(name);
-  bool made = false;
-  writing(name, [&] { made = OpenFile(path, OpenFile::Use::kWrite).made(); });
-  if (made) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-  }
-  writing(name, [&] { const WholeFile trial(path); });
+  writing(name, [&] { const OutputFile trial(pathOf(name)); });
 }
 
 // The file is written only once the PNG is made, so a picture that cannot be encoded leaves it as
@@ -57,7 +47,7 @@ void writePng(const Picture& picture, const std::string& name) {
     throw std::bad_alloc();
   }
   writing(name, [&] {
-    WholeFile file(pathOf(name));
+    OutputFile file(pathOf(name));
     file.write(png.data(), png.size());
     file.finish();
   });

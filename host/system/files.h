@@ -15,8 +15,7 @@ class OpenFile {
  public:
   enum class Use {
     kRead,
-    kWrite,  // made where there is none, or else opened as it is
-    kLoad    // only looked at, as a file that the system's loader reads
+    kLoad  // only looked at, as a file that the system's loader reads
   };
 
   OpenFile(const std::filesystem::path& path, Use use);
@@ -26,34 +25,44 @@ class OpenFile {
 
   // At most `count` bytes, and 0 only at the end.
   std::size_t read(void* into, std::size_t count);
-  // Whether the open made the file.
-  bool made() const { return made_; }
 
  private:
   int file_ = -1;
-  bool made_ = false;
 };
 
-// A file written whole or not at all. Its bytes go to a new file of its own, made beside it,
-// which takes its place only once they are all written and on the disk, and which is removed
-// where anything fails: a disk that fills leaves the file as it was, or not there. A symbolic
-// link is followed to the file that it names, and stays a link. The file keeps its permissions,
-// and a new one gets those that any new file gets. Throws as OpenFile does.
-class WholeFile {
+// The file that a picture is written to. A symbolic link is followed to the file that it names,
+// there or not yet there, and stays a link.
+//
+// The file is written whole or not at all where it can be: its bytes go to a new file of its own,
+// made beside it, which takes its place only once they are all written and on the disk, and which
+// is removed where anything fails, or where INT, TERM or HUP ends the program. A disk that fills
+// leaves the file as it was, or not there. The file keeps its permissions, and its owner and group
+// where the process may give them; a new one gets those that any new file gets.
+//
+// A file that a rename in its folder cannot replace is written in place, where it may be written:
+// one mounted on its own, as containers mount a file; another's file in a sticky folder such as
+// /tmp, which lets only a file's owner remove it; a file in a folder where no new file can be made.
+// Its bytes then go into the file itself, which is emptied as they start, and a write that fails
+// leaves it cut short.
+//
+// Made and dropped unused, this tells whether the file can be written, and changes nothing.
+// Throws as OpenFile does.
+class OutputFile {
  public:
-  explicit WholeFile(const std::filesystem::path& path);
-  WholeFile(const WholeFile&) = delete;
-  WholeFile& operator=(const WholeFile&) = delete;
+  explicit OutputFile(const std::filesystem::path& path);
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
   // Removes the new file, unless it took the file's place.
-  ~WholeFile();
+  ~OutputFile();
 
   void write(const void* bytes, std::size_t count);
-  // Puts the new file in the file's place.
+  // Puts the new file in the file's place, or ends the file written in place.
   void finish();
 
  private:
-  std::filesystem::path path_, made_;
+  std::filesystem::path path_, made_;  // made_ is empty where the file is written in place
   int file_ = -1;
+  bool emptied_ = false;
 };
 
 }  // namespace host

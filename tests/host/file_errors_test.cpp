@@ -66,11 +66,16 @@ TEST(FileErrors, AreSaidInPlainWordsAfterTheName) {
        "a part of its path is a file, not a folder"},
       {"loop.png", "too many levels of symbolic links", "too many levels of symbolic links"},
       {"null.png", "it is empty", "it is a device, not a file"},
+      // A link to no file yet is written at its target, where the target's folder is there.
+      {"dangling.png", "there is no such file", ""},
+      {"dangling-nowhere.png", "there is no such file", "there is no such folder"},
 #endif
   };
 #ifndef _WIN32
   std::filesystem::create_symlink("loop.png", folder / "loop.png");
   std::filesystem::create_symlink("/dev/null", folder / "null.png");
+  std::filesystem::create_symlink("folder.png/new.png", folder / "dangling.png");
+  std::filesystem::create_symlink("no-folder/new.png", folder / "dangling-nowhere.png");
 #endif
   for (const Refusal& refusal : kRefusals) {
     const std::string name = host::nameOf(folder / refusal.name);
@@ -81,6 +86,7 @@ TEST(FileErrors, AreSaidInPlainWordsAfterTheName) {
               refusal.writing.empty() ? "" : "cannot write " + name + ": " + refusal.writing);
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "missing.png"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "folder.png"));
   std::filesystem::remove_all(folder);
 }
 
@@ -127,11 +133,11 @@ TEST(FileErrors, AWriteIsWholeOrLeavesTheOutputAsItWas) {
   std::filesystem::create_symlink("in/kept.png", folder / "link.png");
   std::filesystem::create_symlink("../link.png", folder / "in/link-to-link.png");
   std::filesystem::create_symlink(folder / "in/kept.png", folder / "absolute-link.png");
-  const Output kOutputs[] = {{"in/kept.png", "in/kept.png"},
-                             {"in/new.png", "in/new.png"},
-                             {"link.png", "in/kept.png"},
-                             {"in/link-to-link.png", "in/kept.png"},
-                             {"absolute-link.png", "in/kept.png"}};
+  std::filesystem::create_symlink("in/made.png", folder / "dangling.png");
+  const Output kOutputs[] = {
+      {"in/kept.png", "in/kept.png"},       {"in/new.png", "in/new.png"},
+      {"link.png", "in/kept.png"},          {"in/link-to-link.png", "in/kept.png"},
+      {"absolute-link.png", "in/kept.png"}, {"dangling.png", "in/made.png"}};
   const mode_t mask = umask(0);
   umask(mask);
   const host::Picture chart = host::makeChart({64, 36});
@@ -148,6 +154,8 @@ TEST(FileErrors, AWriteIsWholeOrLeavesTheOutputAsItWas) {
     EXPECT_EQ(failure, "cannot write " + name + ": file too large");
     EXPECT_EQ(filesIn(folder), before);
 
+    EXPECT_EQ(failureOf([&] { host::checkWritable(name); }), "");
+    EXPECT_EQ(filesIn(folder), before);
     host::writePng(chart, name);
     std::map<std::string, Entry> after = filesIn(folder);
     const unsigned mode = before.contains(output.file) ? before[output.file].mode : 0666 & ~mask;
