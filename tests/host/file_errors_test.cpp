@@ -17,20 +17,11 @@
 
 #include "decoding/library.h"
 #include "pictures/picture.h"
+#include "support/failure.h"
 #include "system/file_names.h"
 
 namespace kelvarn::test {
 namespace {
-
-template <class Work>
-std::string failureOf(Work work) {
-  try {
-    work();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "";
-}
 
 std::filesystem::path freshFolder(const char* name) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "pictures/picture.h"
+#include "support/failure.h"
 #include "system/file_names.h"
 #include "system/files.h"
 
@@ -46,16 +47,6 @@ std::set<std::string> namesIn(const std::filesystem::path& folder) {
 std::string textOf(const std::filesystem::path& file) {
   std::ifstream bytes(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(bytes), {}};
-}
-
-template <class Work>
-std::string failureOf(Work work) {
-  try {
-    work();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "";
 }
 
 // What a child process says: `enter` makes it what the case needs and gives "" or why it cannot,
