@@ -43,10 +43,10 @@ extern const PictureReader kJpegReader, kPngReader;
 inline constexpr std::uint8_t kJpegStart[] = {0xFF, 0xD8, 0xFF},
                               kPngStart[] = {0x89, 'P', 'N', 'G'};
 
-// Shared by the readers of both builds.
+// Shared by the readers.
 
-// A decoder's own report that memory ran out (libpng's, zlib's, libjpeg-turbo's or stb_image's
-// words for it) becomes std::bad_alloc; any other, the error.
+// A decoder's own report that memory ran out (libpng's, zlib's or libjpeg-turbo's words for it)
+// becomes std::bad_alloc; any other, the error.
 [[noreturn]] void failDecoding(const std::string& report);
 
 // The width and height of a JPEG's first frame header, and its marker, which names the coding.
@@ -58,10 +58,9 @@ struct JpegFrame {
 JpegFrame jpegFrame(FileStart& file);
 
 // The size that a PNG file's header chunk gives, once the signature, the chunk's CRC and its
-// fields are found right; its bit depth, colour type and the channels that it stores.
+// fields are found right.
 struct PngHeader {
   kelvarn::ImageSize size;
-  int depth, colourType, channels;
   std::uint64_t fewestBytes;  // that a whole file of the picture holds
 };
 PngHeader pngHeader(FileStart& file);

@@ -4,9 +4,8 @@
 // are decoded straight into the picture, so memory grows with the rows decoded.
 //
 // Of a progressive stream, it decodes the coefficients that the scans code, and takes those that
-// none codes for 0, as stb_image does. By default libjpeg-turbo would instead estimate the lowest
-// of them from the DC values of the blocks around, which gives a picture that the file does not
-// hold, and one that the Windows build does not give.
+// none codes for 0. By default libjpeg-turbo would instead estimate the lowest of them from the DC
+// values of the blocks around, which gives a picture that the file does not hold.
 //
 // It gives a CMYK or YCCK picture only as the stored ink values. As print software writes them,
 // they are inverted, 255 being no ink, so red is cyan times black over 255, and so on; they are
@@ -46,12 +45,12 @@ struct Errors {
 // revision other than 1, whose fields are the same; a scan of a sequential frame whose header
 // gives a spectral selection or successive approximation, which only progressive scans have, when
 // all 64 coefficients of each block are decoded all the same; and an Adobe segment's colour
-// transform of no known code for three components, which are taken for YCbCr, as stb_image, which
-// the Windows build reads with, takes them. Of the second, a last coefficient other than 63 alone
-// passes, as stb_image passes over it and refuses the rest. Every other warning is of data cut
-// short or damaged: an early end, bytes where a marker should be, a bad code, a restart marker out
-// of its order, scans of a progressive frame out of their order, a colour transform of no known
-// code for four components, which leaves the inks a guess.
+// transform of no known code for three components, which are taken for YCbCr. Of the second, a
+// last coefficient other than 63 alone passes; the marker walk has refused the rest before, in the
+// demo's words. Every other warning is of data cut short or damaged: an early end, bytes where a
+// marker should be, a bad code, a restart marker out of its order, scans of a progressive frame
+// out of their order, a colour transform of no known code for four components, which leaves the
+// inks a guess.
 bool letsPass(const jpeg_decompress_struct& jpeg) {
   switch (jpeg.err->msg_code) {
     case JWRN_JFIF_MAJOR: return true;

@@ -14,7 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "pictures/decoders.h"
@@ -24,7 +24,8 @@ namespace {
 
 constexpr std::uint8_t kStartOfImage = 0xD8, kEndOfImage = 0xD9, kStartOfScan = 0xDA,
                        kStartOfFrame = 0xC0, kHuffmanTables = 0xC4, kExtension = 0xC8,
-                       kArithmeticTables = 0xCC, kQuantisationTables = 0xDB, kHierarchy = 0xDE;
+                       kArithmeticTables = 0xCC, kQuantisationTables = 0xDB, kHierarchy = 0xDE,
+                       kAdobe = 0xEE;
 
 bool isFrameHeader(std::uint8_t marker) {
   return ((marker & 0xF0) == kStartOfFrame && marker != kHuffmanTables && marker != kExtension &&
@@ -170,7 +171,6 @@ struct ScanHeader {
 struct FrameComponent {
   std::uint8_t id, quantisation;
   std::array<int, 64> coded;  // the bit that each coefficient is coded down to, or -1 before it is
-  std::optional<JpegQuantisation> firstTable;  // its quantisation table, as its first scan found it
 };
 
 ScanHeader scanHeaderOf(std::span<const std::uint8_t> data,
@@ -255,32 +255,21 @@ void codeProgressive(const ScanHeader& scan, std::vector<FrameComponent>& frame)
 // coded of each.
 class ScanChecks {
  public:
-  void segment(std::uint8_t marker, std::span<const std::uint8_t> data, std::size_t at) {
+  void segment(std::uint8_t marker, std::span<const std::uint8_t> data) {
     if (holdsTables(marker)) define(marker, checkTables(marker, data));
-    if (isFrameHeader(marker)) frame(marker, data, at);
-    if (marker == kStartOfScan) scan(data, at);
-    colours_.segment(marker, data, {at, at + 4 + data.size()});
+    if (isFrameHeader(marker)) frame(marker, data);
+    if (marker == kStartOfScan) scan(data);
+    if (marker == kAdobe && scans_ == 0 && data.size() >= 12 &&
+        std::ranges::equal(data.first(5), std::string_view("Adobe")))
+      adobeTransform_ = data[11];
   }
 
-  // libjpeg-turbo dequantises each component with its table as its first scan found it, and
-  // stb_image a progressive frame's with the table that the stream defines last.
-  JpegStream end(std::size_t at) const {
+  // A component without its DC values would be a decoder's guess.
+  void end() const {
     for (const FrameComponent& component : components_) {
       if (component.coded[0] < 0)
         throw std::runtime_error("it ends before the DC values of each component are in");
     }
-    JpegStream stream = stream_;
-    stream.end = at;
-    const auto asLast = [&](const FrameComponent& c) {
-      return c.firstTable == quantisationValues_[c.quantisation];
-    };
-    if (progressive_ && !std::ranges::all_of(components_, asLast)) {
-      for (const FrameComponent& c : components_) stream.firstScanTables.push_back(*c.firstTable);
-    }
-    stream.stbColours = colours_.stb(ids_);
-    stream.stbColourSegments = colours_.stbSegments();
-    if (!namesRgb(ids_)) stream.firstIdAt.clear();
-    return stream;
   }
 
  private:
@@ -288,13 +277,7 @@ class ScanChecks {
     for (const Table& table : tables) {
       const int id = table.head & 0x0F, tableClass = table.head >> 4;
       if (id > 3) continue;
-      if (marker == kQuantisationTables) {
-        quantisation_[id] = true;
-        const std::size_t size = table.values.size() / 64;
-        for (std::size_t k = 0; k < 64; ++k)
-          quantisationValues_[id][k] = static_cast<std::uint16_t>(
-              size == 1 ? table.values[k] : bigEndian16(table.values, 2 * k));
-      }
+      if (marker == kQuantisationTables) quantisation_[id] = true;
       if (marker == kHuffmanTables && tableClass < 2) {
         huffman_[tableClass][id] = true;
         huffmanFault_[tableClass][id] = faultOf(tableClass, table);
@@ -321,7 +304,7 @@ class ScanChecks {
 
   // A hierarchical stream holds several frames, lossless ones none of coefficients: the scans of
   // neither are checked.
-  void frame(std::uint8_t marker, std::span<const std::uint8_t> data, std::size_t at) {
+  void frame(std::uint8_t marker, std::span<const std::uint8_t> data) {
     if (framed_) {
       if (coding_ == JpegCoding::kHierarchical) return;
       throw std::runtime_error("it holds more than one frame header");
@@ -334,12 +317,9 @@ class ScanChecks {
     checkIds(data.subspan(6));
     if (coding_ != JpegCoding::kHuffman && coding_ != JpegCoding::kArithmetic) return;
     for (std::size_t c = 6; c < data.size(); c += 3) {
-      components_.push_back({data[c], data[c + 2], {}, {}});
+      components_.push_back({data[c], data[c + 2], {}});
       components_.back().coded.fill(-1);
-      ids_.push_back(data[c]);
     }
-    stream_.frame = at;
-    stream_.firstIdAt.push_back(at + 4 + 6);
   }
 
   // A scan names its components by their ids, which the decoders match otherwise where two are
@@ -353,45 +333,35 @@ class ScanChecks {
     }
   }
 
-  void scan(std::span<const std::uint8_t> data, std::size_t at) {
+  void scan(std::span<const std::uint8_t> data) {
     if (!framed_) throw std::runtime_error("it holds no picture: it has no frame header");
     if (components_.empty()) return;
     if (++scans_ > kMostJpegScans)
       throw std::runtime_error("it holds more than " + std::to_string(kMostJpegScans) + " scans");
     const ScanHeader header = scanHeaderOf(data, components_);
     if (scans_ == 1) {
-      colours_.firstScan();
-      stream_.colours = colours_.libjpeg(ids_);
       checkInks();
-      stream_.firstScan = at;
       if (!progressive_ && coding_ == JpegCoding::kHuffman) takeStandardTables();
     }
-    if (header.components[0] == 0) stream_.firstIdAt.push_back(at + 5);
     needTables(header);
-    for (const std::size_t c : header.components) {
-      if (!components_[c].firstTable)
-        components_[c].firstTable = quantisationValues_[components_[c].quantisation];
-    }
     (progressive_ ? codeProgressive : codeSequential)(header, components_);
   }
 
   // An Adobe segment gives the colour transform of four components, as the first scan finds it:
   // 0 for inks as they are, 2 for YCCK. Of another, the inks are a decoder's guess.
   void checkInks() const {
-    const std::optional<std::uint8_t> transform = colours_.adobeTransform();
-    if (components_.size() == 4 && transform && *transform != 0 && *transform != 2) {
+    if (components_.size() == 4 && adobeTransform_ && *adobeTransform_ != 0 &&
+        *adobeTransform_ != 2) {
       throw std::runtime_error("its Adobe segment gives colour transform " +
-                               std::to_string(*transform) + ", which four components have not");
+                               std::to_string(*adobeTransform_) +
+                               ", which four components have not");
     }
   }
 
+  // A sequential Huffman-coded frame takes JPEG's standard tables for DC and AC 0 and 1 where no
+  // segment before its first scan defines them, as Motion-JPEG frames are stored.
   void takeStandardTables() {
-    for (int tableClass = 0; tableClass < 2; ++tableClass) {
-      for (int id = 0; id < 2; ++id) {
-        if (!std::exchange(huffman_[tableClass][id], true))
-          stream_.standardTables |= static_cast<std::uint8_t>(1 << (2 * tableClass + id));
-      }
-    }
+    for (auto& tables : huffman_) std::fill_n(tables.begin(), 2, true);
   }
 
   // Each component's quantisation table; with Huffman coding, its DC table in a sequential scan
@@ -423,7 +393,6 @@ class ScanChecks {
   }
 
   std::array<bool, 4> quantisation_{};
-  std::array<JpegQuantisation, 4> quantisationValues_{};
   std::array<std::array<bool, 4>, 2> huffman_{};  // DC and AC
   // What is wrong with each, if anything.
   std::array<std::array<const char*, 4>, 2> huffmanFault_{};
@@ -431,9 +400,9 @@ class ScanChecks {
   JpegCoding coding_ = JpegCoding::kHuffman;
   std::vector<FrameComponent> components_;  // of a frame whose scans are checked
   int scans_ = 0;
-  std::vector<std::uint8_t> ids_;  // of the components, in the frame's order
-  JpegColourMarks colours_;
-  JpegStream stream_{};
+  // The colour transform of the last Adobe segment before the first scan: 0 for components as
+  // they are, 1 for YCbCr, 2 for YCCK.
+  std::optional<std::uint8_t> adobeTransform_;
 };
 
 }  // namespace
@@ -487,7 +456,7 @@ JpegFrame jpegFrame(FileStart& file) {
   }
 }
 
-JpegStream walkJpegStream(std::span<const std::uint8_t> bytes) {
+void walkJpegStream(std::span<const std::uint8_t> bytes) {
   ScanChecks checks;
   std::size_t at = 2;  // past the start-of-image marker
   while (true) {
@@ -495,7 +464,7 @@ JpegStream walkJpegStream(std::span<const std::uint8_t> bytes) {
       throw std::runtime_error("the file ends before its end-of-image marker");
     checkMarkerAt(bytes, at);
     const std::uint8_t marker = bytes[at + 1];
-    if (marker == kEndOfImage) return checks.end(at);
+    if (marker == kEndOfImage) return checks.end();
     if (marker == 0xFF || standsAlone(marker)) {  // fill, or no segment
       at += marker == 0xFF ? 1 : 2;
       continue;
@@ -506,7 +475,7 @@ JpegStream walkJpegStream(std::span<const std::uint8_t> bytes) {
     const std::size_t length = bigEndian16(bytes, at + 2);
     if (length < 2) throw std::runtime_error("a segment has a length below 2");
     if (at + 2 + length > bytes.size()) throw std::runtime_error(inside);
-    checks.segment(marker, bytes.subspan(at + 4, length - 2), at);
+    checks.segment(marker, bytes.subspan(at + 4, length - 2));
     at += 2 + length;
     if (marker == kStartOfScan) at = skipScan(bytes, at);
   }

@@ -1,6 +1,7 @@
 // A PNG file is an 8-byte signature and then chunks up to IEND, each a 4-byte length, a 4-byte
-// type of four letters, its data and a CRC of type and data. stb_image checks no CRC and stops
-// once it has the picture's rows, so every chunk is walked and checked first, in both builds.
+// type of four letters, its data and a CRC of type and data. Every chunk is walked and checked
+// before libpng decodes, so that a file cut short, or a chunk that fails its CRC, is refused in
+// the demo's own words and with the chunk named, whichever chunk it is.
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -74,7 +75,8 @@ constexpr ColourType kColourTypes[] = {
     {2, k8Or16},    {0, 0}, {4, k8Or16},
 };
 
-// A colour type, bit depth and methods that PNG has; stb_image would call them only corrupt.
+// A colour type, bit depth and methods that PNG has, or the field that has none, named from the
+// header before anything of the picture's size is made.
 void checkHeaderFields(std::span<const std::uint8_t> data) {
   const int depth = data[8], colourType = data[9];
   const auto refuse = [](const std::string& what) {
@@ -99,11 +101,11 @@ constexpr std::uint64_t kMostInflation = 258 * 8 / 2;
 // the other chunks' heads and CRCs, and zlib's own head and checksum. Whole runs of
 // kMostInflation rows are counted apart from the rest, so that nothing passes 64 bits for sides up
 // to 2^31.
-std::uint64_t fewestBytes(const PngHeader& header) {
+std::uint64_t fewestBytes(kelvarn::ImageSize size, int depth, int channels) {
   constexpr std::uint64_t kFraming = 8 + 25 + 12 + 12 + 6;
-  const std::uint64_t samples = std::uint64_t{1} * header.channels * header.size.width;
-  const std::uint64_t row = 1 + (samples * header.depth + 7) / 8;
-  const std::uint64_t height = header.size.height;
+  const std::uint64_t samples = std::uint64_t{1} * channels * size.width;
+  const std::uint64_t row = 1 + (samples * depth + 7) / 8;
+  const std::uint64_t height = size.height;
   return kFraming + row * (height / kMostInflation) +
          row * (height % kMostInflation) / kMostInflation;
 }
@@ -127,14 +129,8 @@ PngHeader pngHeader(FileStart& file) {
   if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
     throw std::runtime_error("its IHDR chunk gives a width or height out of range");
   checkHeaderFields(header.data);
-  const int colourType = header.data[9];
-  PngHeader png = {{static_cast<int>(width), static_cast<int>(height)},
-                   header.data[8],
-                   colourType,
-                   kColourTypes[colourType].channels,
-                   0};
-  png.fewestBytes = fewestBytes(png);
-  return png;
+  const kelvarn::ImageSize size = {static_cast<int>(width), static_cast<int>(height)};
+  return {size, fewestBytes(size, header.data[8], kColourTypes[header.data[9]].channels)};
 }
 
 void walkPngChunks(std::span<const std::uint8_t> bytes) {

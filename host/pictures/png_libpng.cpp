@@ -1,6 +1,6 @@
 // libpng, through its full interface: its simplified one turns 16-bit samples, and pictures with a
-// gamma of their own, into sRGB. Samples are kept as stored instead, as stb_image read them before:
-// 16-bit ones cut to their high byte, and gAMA ignored.
+// gamma of their own, into sRGB. Samples are kept as stored instead: 16-bit ones cut to their high
+// byte, and gAMA ignored.
 //
 // libpng reports a damaged ancillary chunk only as a warning and goes on, so a warning fails here,
 // as libjpeg-turbo's do. Once the header is read, what fails is the image data or a chunk after it.
@@ -58,8 +58,8 @@ struct Reader {
     // expects of the size, if more): every chunk is in the file, whose length the demo bounds,
     // and the chunks that are not read below are passed over, not held.
     png_set_chunk_malloc_max(png, 0);
-    // Only the chunks that make the pixels are read, as stb_image did: their CRCs are checked
-    // before, and a colour chunk libpng has doubts about is none of the picture's damage.
+    // Only the chunks that make the pixels are read: the CRCs of all are checked before, and a
+    // colour chunk libpng has doubts about is none of the picture's damage.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   }
   Reader(const Reader&) = delete;

@@ -1,6 +1,6 @@
-// Where libjpeg-turbo and stb_image would read a JPEG otherwise, the two builds still give one
-// picture or refuse it: the same source runs in both, and each row says what each build does with
-// a small stream made from a valid one by adding, taking out or changing segments.
+// What the demo reads of a JPEG whose segments leave its colours, tables or coefficients to the
+// decoder's choice: each row says whether a small stream, made from a valid one by adding, taking
+// out or changing segments, reads as a reference does, or is refused.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -119,8 +119,7 @@ Bytes acCodesFillingTheirSpace(std::uint8_t id) {
 Bytes usedAcCodesFillingTheirSpace() { return acCodesFillingTheirSpace(0); }
 Bytes unusedAcCodesFillingTheirSpace() { return acCodesFillingTheirSpace(1); }
 
-// A build reads the fixture with the pixels of `reference`, or refuses it in words that hold
-// `refusal`.
+// The fixture reads with the pixels of `reference`, or is refused in words that hold `refusal`.
 struct Outcome {
   Bytes (*reference)();
   const char* refusal;
@@ -132,14 +131,8 @@ constexpr Outcome refuses(const char* words) { return {nullptr, words}; }
 struct Fixture {
   const char* name;
   Bytes (*make)();
-  Outcome onLinux, onWindows;
+  Outcome outcome;
 };
-
-#ifdef _WIN32
-constexpr Outcome Fixture::*kThisBuild = &Fixture::onWindows;
-#else
-constexpr Outcome Fixture::*kThisBuild = &Fixture::onLinux;
-#endif
 
 void checkFixtures(std::span<const Fixture> fixtures) {
   // A name of each test's own, as the tests may run at once.
@@ -149,7 +142,7 @@ void checkFixtures(std::span<const Fixture> fixtures) {
           .string();
   for (const Fixture& fixture : fixtures) {
     SCOPED_TRACE(fixture.name);
-    const Outcome& outcome = fixture.*kThisBuild;
+    const Outcome& outcome = fixture.outcome;
     writeStart(fixture.make(), 100, path);
     const std::string failure = failureOf(path);
     if (outcome.refusal) {
@@ -173,32 +166,31 @@ constexpr char kFullCodes[] =
 
 TEST(JpegBuilds, ReadOneFixtureAlikeOrRefuseIt) {
   const Fixture fixtures[] = {
-      {"inks without their Adobe segment", inksWithoutAdobe, readsAs(inks), readsAs(inks)},
+      {"inks without their Adobe segment", inksWithoutAdobe, readsAs(inks)},
       {"inks under an Adobe segment of YCCK after the scans", inksUnderYcckAfterTheScans,
-       readsAs(inks), readsAs(inks)},
-      {"a JFIF segment over ids R, G and B", jfifOverIdsRgb, readsAs(chart), readsAs(chart)},
-      {"an Adobe segment of RGB after the scan", adobeRgbAfterTheScan, readsAs(chart),
-       readsAs(chart)},
-      {"two components of one id", idsOneOneTwo, refuses(kSameIds), refuses(kSameIds)},
+       readsAs(inks)},
+      {"a JFIF segment over ids R, G and B", jfifOverIdsRgb, readsAs(chart)},
+      {"an Adobe segment of RGB after the scan", adobeRgbAfterTheScan, readsAs(chart)},
+      {"two components of one id", idsOneOneTwo, refuses(kSameIds)},
       {"a quantisation table doubled before a component's first scan", doubledBeforeThirdScan,
-       readsAs(thirdComponentOnDoubledTable), readsAs(thirdComponentOnDoubledTable)},
+       readsAs(thirdComponentOnDoubledTable)},
       {"a quantisation table doubled after the first scan of each component",
-       doubledAfterTheDcScans, readsAs(progressive), readsAs(progressive)},
+       doubledAfterTheDcScans, readsAs(progressive)},
       {"an AC Huffman table whose codes fill the code space", usedAcCodesFillingTheirSpace,
-       refuses(kFullCodes), refuses(kFullCodes)},
+       refuses(kFullCodes)},
       {"a progression that codes no AC coefficient of Cb", checkeredWithoutAcOfCb,
-       readsAs(checkered), readsAs(checkered)},
+       readsAs(checkered)},
   };
   checkFixtures(fixtures);
 }
 
-// What reads alike in both is read: a table that no scan needs, and one defined again as it was.
+// What reads as the standard has it is read: a table that no scan needs, and one defined again as
+// it was.
 TEST(JpegBuilds, ReadTablesThatNoScanNeedsOrThatStayAsTheyWere) {
   const Fixture fixtures[] = {
       {"an unused AC Huffman table whose codes fill the code space", unusedAcCodesFillingTheirSpace,
-       readsAs(progressive), readsAs(progressive)},
-      {"a quantisation table defined again as it was", sameAfterTheDcScans, readsAs(progressive),
        readsAs(progressive)},
+      {"a quantisation table defined again as it was", sameAfterTheDcScans, readsAs(progressive)},
   };
   checkFixtures(fixtures);
 }

@@ -1,4 +1,4 @@
-// Fields of a JPEG's headers that leave every pixel as it is are read past in both builds, while
+// Fields of a JPEG's headers that leave every pixel as it is are read past, while
 // those of a damaged stream are still refused; and a side longer than the build reads is refused
 // from the frame header, in the demo's words.
 #include <gtest/gtest.h>
@@ -55,18 +55,16 @@ Bytes withAdobeForJfif(Bytes jpeg) {
   return jpeg;
 }
 
-enum class Outcome { kReadAsBefore, kRefused, kRefusedOnLinux };
+enum class Outcome { kReadAsBefore, kRefused };
 
 struct HeaderChange {
   const char* name;
   Encoding encoding;
   Bytes (*apply)(Bytes);
   Outcome outcome;
-  const char* words;  // of the Linux build's refusal
+  const char* words;  // of the refusal
 };
 
-// The Windows build reads what the Linux build alone refuses: stb_image passes over bytes after a
-// scan's data.
 TEST(JpegHeaders, FieldsThatChangeNoPixelAreReadAndDamageIsRefused) {
   const HeaderChange changes[] = {
       {"JFIF revision 2.01", Encoding::kBaselineJpeg, withJfifRevision<2, 1>,
@@ -82,19 +80,13 @@ TEST(JpegHeaders, FieldsThatChangeNoPixelAreReadAndDamageIsRefused) {
       {"a sequential scan of successive approximation", Encoding::kBaselineJpeg,
        withScanField<2, 0x01>, Outcome::kRefused, "as only a progressive one may"},
       {"bytes after the scan's data", Encoding::kBaselineJpeg, withBytesBeforeEnd,
-       Outcome::kRefusedOnLinux, "extraneous bytes"},
+       Outcome::kRefused, "extraneous bytes"},
   };
-#ifdef _WIN32
-  constexpr bool kWindows = true;
-#else
-  constexpr bool kWindows = false;
-#endif
   const host::Picture chart = host::makeChart({64, 48});
   const std::string path =
       (std::filesystem::temp_directory_path() / "kelvarn-jpeg-header").string();
   for (const HeaderChange& change : changes) {
     SCOPED_TRACE(change.name);
-    if (kWindows && change.outcome == Outcome::kRefusedOnLinux) continue;
     const Bytes whole = encoded(chart, change.encoding);
     writeStart(change.apply(whole), 100, path);
     const std::string failure = failureOf(path);
@@ -106,9 +98,7 @@ TEST(JpegHeaders, FieldsThatChangeNoPixelAreReadAndDamageIsRefused) {
       EXPECT_EQ(changed.bytes, host::readPicture(path, kAnySize).bytes);
     } else {
       EXPECT_EQ(failure.find("cannot read " + path + ": "), 0u) << failure;
-      if (!kWindows) {
-        EXPECT_NE(failure.find(change.words), std::string::npos) << failure;
-      }
+      EXPECT_NE(failure.find(change.words), std::string::npos) << failure;
     }
   }
   std::filesystem::remove(path);
@@ -122,16 +112,12 @@ Bytes frameHeaderClaiming(ImageSize size) {
   return {jpeg.begin(), jpeg.begin() + frame + 2 + (jpeg[frame + 2] << 8 | jpeg[frame + 3])};
 }
 
-// libjpeg-turbo reads up to 65,500 pixels a side, and stb_image, in the Windows build, up to the
-// 65,535 that a frame header can give. A side within what the build reads passes the header, and
-// such a short file is refused as shorter than its picture takes.
+// libjpeg-turbo reads up to 65,500 pixels a side, of the 65,535 that a frame header can give. A
+// side within that passes the header, and such a short file is refused as shorter than its picture
+// takes.
 TEST(JpegHeaders, SidesLongerThanTheBuildReadsAreRefusedFromTheFrameHeader) {
   const ImageSize sizes[] = {{65500, 16}, {65520, 16}, {16, 65501}, {65535, 16}};
-#ifdef _WIN32
-  constexpr int kLongest = 65535;
-#else
   constexpr int kLongest = 65500;
-#endif
   const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-jpeg-side").string();
   for (const ImageSize size : sizes) {
     const std::string sides = std::to_string(size.width) + " x " + std::to_string(size.height);

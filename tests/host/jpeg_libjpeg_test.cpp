@@ -1,5 +1,5 @@
-// The Linux build's JPEG reader decodes what a progressive stream's scans code, and nothing more:
-// a coefficient that no scan codes is 0, as it is in the Windows build.
+// The JPEG reader decodes what a progressive stream's scans code, and nothing more: a coefficient
+// that no scan codes is 0, as in a stream whose scans leave it out.
 #include <gtest/gtest.h>
 
 #include <cstdint>

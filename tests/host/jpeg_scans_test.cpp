@@ -1,4 +1,4 @@
-// The scans of a JPEG stream, which both builds check alike before they decode: the tables that
+// The scans of a JPEG stream, which the reader checks before it decodes: the tables that
 // each needs, the order of a progression, how many there are, and that each component's DC
 // values are in when the stream ends.
 #include <gtest/gtest.h>

@@ -105,8 +105,8 @@ void insertChunk(Bytes& png, std::size_t at, const std::string& type, const std:
   mendCrc(png, {at + 8, data.size()});
 }
 
-// The pixels as stored, as stb_image read them before: no gamma is applied, and a colour profile
-// that is not one is no reason to refuse the picture, since none is read.
+// The pixels as stored: no gamma is applied, and a colour profile that is not one is no reason to
+// refuse the picture, since none is read.
 TEST(Pictures, PngReadsAsStoredWhateverItsColourChunksSay) {
   const host::Picture chart = host::makeChart({320, 180});
   Bytes png = encoded(chart, Encoding::kPng);
@@ -315,7 +315,7 @@ TEST(Pictures, DamagedJpegsAreRefusedSayingWhatIsWrong) {
        withQuantisationTableAfterFrame, "does not match its tables"},
       {"a quantisation table of precision 2", withQuantisationPrecision2,
        "precision other than 8 or 16 bits"},
-      // Each stops stb_image after the frame header, which it then reports as read.
+      // Segments after the frame header.
       {"a restart interval segment of 6 bytes", withSegmentAfterFrame<0xFF, 0xDD, 0, 6, 0, 1, 0, 0>,
        ""},
       {"a Huffman table of class 2",
@@ -529,12 +529,6 @@ TEST(Pictures, PngPassesOverLongChunksAndReadsLongImageData) {
   std::filesystem::remove(path);
 }
 
-#ifdef _WIN32
-constexpr bool kWindows = true;
-#else
-constexpr bool kWindows = false;
-#endif
-
 // No more is read than the demo's bound for a picture of the header's size: 64 MiB for all but
 // the samples, and four times these at 8 bytes a pixel and a byte a row.
 TEST(Pictures, AreRefusedWhereTheFileGoesOnPastTheBoundForTheirSize) {
@@ -580,8 +574,7 @@ TEST(Pictures, PngInImageDataChunksOf6BytesIsRead) {
 }
 
 // Sides near 2^31, which the demo's own check refuses, do not wrap the bounds on a file's length
-// around, whatever the check: such a file is short of what its picture takes, in the Linux build,
-// and refused as larger than it reads by the Windows build.
+// around, whatever the check: such a file is short of what its picture takes.
 TEST(Pictures, BoundsOnTheirLengthDoNotWrapAround) {
   const struct {
     ImageSize size;
@@ -599,10 +592,6 @@ TEST(Pictures, BoundsOnTheirLengthDoNotWrapAround) {
     png.resize(length);
     writeStart(png, 100, path);
     const std::string failure = failureOf(path);
-    if (kWindows) {
-      EXPECT_NE(failure.find("larger than this build reads"), std::string::npos) << failure;
-      continue;
-    }
     const std::string fewest = "takes at least ";
     ASSERT_NE(failure.find(fewest), std::string::npos) << failure;
     // The rows, inflated at most 1,032 to 1.
@@ -616,40 +605,21 @@ TEST(Pictures, BoundsOnTheirLengthDoNotWrapAround) {
 struct Claim {
   const char* name;
   ImageSize size;
-  int depth, colourType;        // of a PNG
-  std::uint8_t frameMarker;     // of a JPEG, or 0 for a PNG
-  const char* unreadOnWindows;  // what the Windows build says of it, if it does not read it
+  int depth, colourType;     // of a PNG
+  std::uint8_t frameMarker;  // of a JPEG, or 0 for a PNG
 };
 
-// The size is taken from the header, and checked, before the rest of the file is read. The
-// Windows build then refuses what stb_image does not read, saying so; the rest, as in the Linux
-// build, are found cut short. stb_image keeps at most 2^30 samples of a PNG, a palette index
-// counting as four, and less than 2^31 bytes in any buffer; a picture at four channels is such a
-// buffer, at 16 bits for 16-bit RGB and RGBA and at 8 bits for the rest, and so are the rows as
-// inflated, each with its filter byte. (Beyond, it overflows its own sizes: it crashes on 16-bit
-// grey of 16,384 x 32,768.)
-TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
-  const char* const kLarger = "is larger than this build reads";
+// The size is taken from the header, and checked, before the rest of the file is read; then the
+// file is found cut short. None is refused as more than the build reads.
+TEST(Pictures, AreSizedByTheirHeaderBeforeTheRestIsRead) {
   const Claim claims[] = {
-      {"palette, 2^30 samples", {16384, 16384}, 8, 3, 0, nullptr},
-      {"palette, beyond", {16500, 16500}, 8, 3, 0, kLarger},
-      {"RGB, 2^30 samples", {16384, 21845}, 8, 2, 0, nullptr},
-      {"RGB, beyond", {20000, 18000}, 8, 2, 0, kLarger},
-      {"grey, under 2^31 bytes at 4 channels", {32767, 16384}, 8, 0, 0, nullptr},
-      {"grey, 2^31 bytes at 4 channels", {32768, 16384}, 8, 0, 0, kLarger},
-      {"16-bit grey, under 2^31 bytes at 4 channels", {16384, 32767}, 16, 0, 0, nullptr},
-      {"16-bit grey, 2^31 bytes at 4 channels", {16384, 32768}, 16, 0, 0, kLarger},
-      {"16-bit RGB, under 2^31 bytes at 4 channels", {16384, 16383}, 16, 2, 0, nullptr},
-      {"16-bit RGB, 2^31 bytes at 4 channels", {16384, 16384}, 16, 2, 0, kLarger},
-      {"16-bit RGBA, 2^31 bytes at 4 channels", {16384, 16384}, 16, 6, 0, "16-bit RGB and RGBA"},
-      {"16-bit RGBA, the most pixels", {5821, 46114}, 16, 6, 0, nullptr},
-      {"16-bit RGBA, 2^31 bytes of rows with filter bytes", {5821, 46115}, 16, 6, 0, kLarger},
-      {"16-bit RGBA, rows and filter bytes of 2^31", {4132, 64964}, 16, 6, 0, "filter bytes"},
-      {"16-bit grey and alpha, under 2^31 bytes of rows", {8198, 65486}, 16, 4, 0, nullptr},
-      {"16-bit grey and alpha, 2^31 bytes of rows", {8198, 65487}, 16, 4, 0, kLarger},
-      {"JPEG, under 2^31 bytes at 4 channels", {23170, 23170}, 0, 0, 0xC0, nullptr},
-      {"JPEG, beyond", {23171, 23171}, 0, 0, 0xC0, kLarger},
-      {"arithmetic-coded JPEG", {64, 64}, 0, 0, 0xC9, "arithmetic-coded"},
+      {"palette", {16500, 16500}, 8, 3, 0},
+      {"RGB", {20000, 18000}, 8, 2, 0},
+      {"16-bit grey", {16384, 32768}, 16, 0, 0},
+      {"16-bit RGBA", {16384, 16384}, 16, 6, 0},
+      {"16-bit grey and alpha", {8198, 65487}, 16, 4, 0},
+      {"JPEG", {23171, 23171}, 0, 0, 0xC0},
+      {"arithmetic-coded JPEG", {64, 64}, 0, 0, 0xC9},
   };
   const std::string path = (std::filesystem::temp_directory_path() / "kelvarn-claim").string();
   for (const Claim& claim : claims) {
@@ -664,12 +634,7 @@ TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
     } catch (const std::runtime_error& error) {
       const std::string failure = error.what();
       EXPECT_EQ(failure.find("cannot read " + path + ": "), 0u) << failure;
-      const char* const unread = kWindows ? claim.unreadOnWindows : nullptr;
-      if (unread) {
-        EXPECT_NE(failure.find(unread), std::string::npos) << failure;
-      } else {
-        EXPECT_EQ(failure.find("this build"), std::string::npos) << failure;
-      }
+      EXPECT_EQ(failure.find("this build"), std::string::npos) << failure;
     }
     EXPECT_EQ(seen.width, claim.size.width);
     EXPECT_EQ(seen.height, claim.size.height);
@@ -677,7 +642,7 @@ TEST(Pictures, AreSizedByTheirHeaderAndRefusedBeyondWhatTheBuildReads) {
   std::filesystem::remove(path);
 }
 
-// In both builds, before the rest of the file is read.
+// Before the rest of the file is read.
 TEST(Pictures, LosslessAndHierarchicalJpegsAreRefusedInTheDemosWords) {
   const std::pair<std::uint8_t, const char*> frames[] = {
       {0xC3, "it is lossless"},     {0xCB, "it is lossless"},     {0xC5, "it is hierarchical"},
@@ -688,9 +653,8 @@ TEST(Pictures, LosslessAndHierarchicalJpegsAreRefusedInTheDemosWords) {
     SCOPED_TRACE(static_cast<int>(marker));
     writeStart(jpegFrameOf({64, 64}, marker), 100, path);
     EXPECT_EQ(failureOf(path),
-              "cannot read " + path + ": " + words + ", and this build reads only " +
-                  (kWindows ? "8-bit Huffman-coded baseline, extended and progressive JPEG"
-                            : "8-bit baseline, extended and progressive JPEG"));
+              "cannot read " + path + ": " + words +
+                  ", and this build reads only 8-bit baseline, extended and progressive JPEG");
   }
   std::filesystem::remove(path);
 }

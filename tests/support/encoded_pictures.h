@@ -13,7 +13,8 @@ namespace kelvarn::test {
 
 enum class Encoding { kPng, kBaselineJpeg, kProgressiveJpeg, kCmykJpeg };
 
-// Progressive and CMYK JPEG take libjpeg-turbo, which the Windows build has not.
+// Progressive and CMYK JPEG take libjpeg-turbo's TurboJPEG interface, which the Windows build does
+// not link.
 std::span<const Encoding> encodingsOfThisBuild();
 
 std::vector<std::uint8_t> encoded(const host::Picture& picture, Encoding encoding);
