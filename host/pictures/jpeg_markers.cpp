@@ -6,6 +6,13 @@
 // gives the size: its precision byte, the height and the width, each in 2 bytes, the count of
 // components and 3 bytes for each: its id, its horizontal and vertical sampling factors (4 bits
 // each, 1 to 4) and its quantisation table.
+//
+// The walk comes before libjpeg-turbo decodes, for one of two ends, which each check names. Some
+// guard time and memory: the frame header is found reading no further than it, so that the size
+// is checked before anything of that size is made; a file shorter than a stream of that size can
+// be is refused; and so is one of more scans than encoders write. The rest refuse in the demo's
+// own words a stream that libjpeg-turbo would refuse in its own, or would read to a picture that
+// the stream leaves to a guess.
 #include "pictures/jpeg_markers.h"
 
 #include <algorithm>
@@ -45,7 +52,7 @@ int bigEndian16(std::span<const std::uint8_t> bytes, std::size_t at) {
 }
 
 // Where a segment starts there is a marker, after any fill bytes of 0xFF. A 0 after 0xFF is no
-// marker but stuffing, which has no place there.
+// marker but stuffing, which has no place there. In the demo's words.
 void checkMarkerAt(std::span<const std::uint8_t> bytes, std::size_t at) {
   if (bytes[at] != 0xFF || bytes[at + 1] == 0)
     throw std::runtime_error("stray bytes stand where a segment should start");
@@ -53,7 +60,8 @@ void checkMarkerAt(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 // A quantisation table is a byte of its precision (0 for 8 bits, 1 for 16) and id, then 64
 // values; a Huffman table is a byte of its class and id, the counts of its codes of 1 to 16 bits,
-// then a byte for each code. A table segment holds whole tables and nothing else.
+// then a byte for each code. A table segment holds whole tables and nothing else, which is checked
+// in the demo's words.
 struct Table {
   std::uint8_t head;                     // precision or class, and id
   std::span<const std::uint8_t> counts;  // of a Huffman table's codes of 1 to 16 bits
@@ -102,7 +110,7 @@ bool holdsTables(std::uint8_t marker) {
 // ceil(height x V / Vmax) samples, in whole blocks; a scan that holds it alone codes just these,
 // and one that interleaves it with others codes these and more, to fill whole MCUs. Arithmetic
 // coding can take less, and hierarchical frames may be smaller than the picture, so they are
-// given no least.
+// given no least. This guards memory: a shorter file is refused before its picture is made.
 std::uint64_t fewestBytes(kelvarn::ImageSize size, std::uint8_t marker,
                           std::span<const std::uint8_t> components) {
   if (marker > 0xC3) return 0;
@@ -143,7 +151,8 @@ JpegFrame frameOf(std::uint8_t marker, std::span<const std::uint8_t> data) {
 
 // From the start of a scan's entropy-coded data to the next marker, past stuffed zeros and
 // restarts, and the fill bytes of 0xFF that any marker may have before it. The restart markers of
-// a scan count RST0 to RST7 and round again; one out of that order is lost data.
+// a scan count RST0 to RST7 and round again; one out of that order is lost data, refused in the
+// demo's words.
 std::size_t skipScan(std::span<const std::uint8_t> bytes, std::size_t at) {
   std::uint8_t restarts = 0;
   for (; at + 1 < bytes.size(); ++at) {
@@ -161,7 +170,8 @@ std::size_t skipScan(std::span<const std::uint8_t> bytes, std::size_t at) {
 // A scan header: the count of its components, 1 to 4, and for each a byte of its id and one of its
 // DC and AC Huffman tables, in the frame's order; then Ss and Se, the first and last coefficients
 // that it codes, in zigzag order, and a byte of Ah and Al, the bit that the scans before coded
-// them down to and the bit that this one codes them down to.
+// them down to and the bit that this one codes them down to. Its faults are refused in the demo's
+// words.
 struct ScanHeader {
   std::vector<std::size_t> components;  // their places in the frame
   std::vector<std::uint8_t> tables;     // DC << 4 | AC, of each
@@ -201,8 +211,8 @@ ScanHeader scanHeaderOf(std::span<const std::uint8_t> data,
 }
 
 // A sequential frame codes all 64 coefficients of each of its components in full in one scan:
-// Ss 0, Ah 0 and Al 0. Its Se should be 63, but both decoders code the whole block whatever it
-// says, and so the same pixels.
+// Ss 0, Ah 0 and Al 0. Its Se should be 63, but libjpeg-turbo codes the whole block whatever it
+// says. Any other fault is refused in the demo's words.
 void codeSequential(const ScanHeader& scan, std::vector<FrameComponent>& frame) {
   if (scan.first != 0 || scan.high != 0 || scan.low != 0) {
     throw std::runtime_error(
@@ -218,7 +228,8 @@ void codeSequential(const ScanHeader& scan, std::vector<FrameComponent>& frame) 
 
 // A progressive frame's scan codes the DC coefficients of any of its components (Ss and Se 0), or
 // a band of the AC coefficients of one (Ss 1 to Se, Se at most 63), and these from bit Ah, down
-// to bit Al, 13 at most: first Ah 0, then one bit a scan, Ah the Al before and Al one less.
+// to bit Al, 13 at most: first Ah 0, then one bit a scan, Ah the Al before and Al one less. A
+// scan out of these bounds is refused in the demo's words, as is one out of order, below.
 void checkBand(const ScanHeader& scan) {
   if (scan.first == 0 && scan.last != 0)
     throw std::runtime_error("a scan codes DC and AC coefficients together");
@@ -264,7 +275,7 @@ class ScanChecks {
       adobeTransform_ = data[11];
   }
 
-  // A component without its DC values would be a decoder's guess.
+  // A component without its DC values would be a decoder's guess; refused in the demo's words.
   void end() const {
     for (const FrameComponent& component : components_) {
       if (component.coded[0] < 0)
@@ -287,7 +298,8 @@ class ScanChecks {
 
   // Codes are given in order of their length, each the one after the code before, and one bit
   // longer for each length more; the code of all 1 bits of any length is kept free. A DC table's
-  // values are the sizes of a difference, in bits: 15 at most.
+  // values are the sizes of a difference, in bits: 15 at most. A scan that needs a table of
+  // either fault is refused in the demo's words.
   static const char* faultOf(int tableClass, const Table& table) {
     std::uint32_t code = 0;
     for (std::size_t length = 1; length <= table.counts.size(); ++length) {
@@ -303,7 +315,8 @@ class ScanChecks {
   }
 
   // A hierarchical stream holds several frames, lossless ones none of coefficients: the scans of
-  // neither are checked.
+  // neither are checked. A second frame header of any other stream is refused in the demo's
+  // words.
   void frame(std::uint8_t marker, std::span<const std::uint8_t> data) {
     if (framed_) {
       if (coding_ == JpegCoding::kHierarchical) return;
@@ -322,8 +335,8 @@ class ScanChecks {
     }
   }
 
-  // A scan names its components by their ids, which the decoders match otherwise where two are
-  // the same.
+  // A scan names its components by their ids, which leave a scan's component a guess where two
+  // are the same; refused in the demo's words.
   static void checkIds(std::span<const std::uint8_t> components) {
     for (std::size_t at = 0; at < components.size(); at += 3) {
       for (std::size_t other = at + 3; other < components.size(); other += 3) {
@@ -336,6 +349,7 @@ class ScanChecks {
   void scan(std::span<const std::uint8_t> data) {
     if (!framed_) throw std::runtime_error("it holds no picture: it has no frame header");
     if (components_.empty()) return;
+    // Guards time: a decoder goes over the whole frame for each scan.
     if (++scans_ > kMostJpegScans)
       throw std::runtime_error("it holds more than " + std::to_string(kMostJpegScans) + " scans");
     const ScanHeader header = scanHeaderOf(data, components_);
@@ -348,7 +362,8 @@ class ScanChecks {
   }
 
   // An Adobe segment gives the colour transform of four components, as the first scan finds it:
-  // 0 for inks as they are, 2 for YCCK. Of another, the inks are a decoder's guess.
+  // 0 for inks as they are, 2 for YCCK. Of another, the inks are a decoder's guess; refused in the
+  // demo's words.
   void checkInks() const {
     if (components_.size() == 4 && adobeTransform_ && *adobeTransform_ != 0 &&
         *adobeTransform_ != 2) {
@@ -366,7 +381,7 @@ class ScanChecks {
 
   // Each component's quantisation table; with Huffman coding, its DC table in a sequential scan
   // and the first scan of its DC values, and its AC table in a sequential scan and one of AC
-  // coefficients.
+  // coefficients. One that no segment before defines is refused in the demo's words.
   void needTables(const ScanHeader& scan) const {
     for (std::size_t c = 0; c < scan.components.size(); ++c) {
       const int quantisation = components_[scan.components[c]].quantisation;
@@ -423,6 +438,8 @@ const char* nameOf(JpegCoding coding) {
   return "Huffman-coded";
 }
 
+// Guards memory and time: it asks the file for a few bytes more at each step, which reads it in
+// blocks, and no further than the frame header, within the bound on what comes before it.
 JpegFrame jpegFrame(FileStart& file) {
   for (std::size_t at = 2;;) {  // past the start-of-image marker
     std::span<const std::uint8_t> bytes = file.first(at + 4);
