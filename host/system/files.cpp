@@ -514,6 +514,9 @@ void OutputFile::finish() {
   flushFile(file_);
   closeFile(std::exchange(file_, -1));
   if (made_.empty()) return;
+  // Till the new file has its name: a replacement may take the file away first, and a signal that
+  // removed the new file then would leave neither.
+  const EndingHeld held;
   replaceFile(made_, path_);
   pendingFile = nullptr;
   made_.clear();
