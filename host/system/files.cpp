@@ -97,9 +97,31 @@ std::size_t writeFile(int file, const void* bytes, std::size_t count) {
 void flushFile(int file) {
   if (!FlushFileBuffers(handleOf(file))) throw std::runtime_error(windowsWords(GetLastError()));
 }
+// A file that is there is replaced by ReplaceFileW, which gives the new file its attributes and its
+// access control list; Wine's gives neither, so the attributes are given first. ReplaceFileW
+// refuses a read-only file, which Windows lets no one open to be written but Wine lets root, and
+// may fail once it has taken the file away (ERROR_UNABLE_TO_MOVE_REPLACEMENT): for those, and
+// wherever else it fails, a rename puts the new file in its place, as where there is none. A new
+// file that is left is made writable again, to be removed.
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw std::runtime_error(windowsWords(GetLastError()));
+  constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes = GetFileAttributesW(to.c_str());
+  const bool there = attributes != INVALID_FILE_ATTRIBUTES;
+  if (there) {
+    const DWORD kept = attributes & kSettable;
+    SetFileAttributesW(from.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+    if (ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                     nullptr))
+      return;
+  }
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    if (there) SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+    throw std::runtime_error(windowsWords(error));
+  }
 }
 void emptyFile(int file) {
   if (!SetEndOfFile(handleOf(file))) throw std::runtime_error(windowsWords(GetLastError()));
@@ -492,6 +514,9 @@ void OutputFile::finish() {
   flushFile(file_);
   closeFile(std::exchange(file_, -1));
   if (made_.empty()) return;
+  // Till the new file has its name: a replacement may take the file away first, and a signal that
+  // removed the new file then would leave neither.
+  const EndingHeld held;
   replaceFile(made_, path_);
   pendingFile = nullptr;
   made_.clear();

@@ -36,8 +36,10 @@ class OpenFile {
 // The file is written whole or not at all where it can be: its bytes go to a new file of its own,
 // made beside it, which takes its place only once they are all written and on the disk, and which
 // is removed where anything fails, or where INT, TERM or HUP ends the program. A disk that fills
-// leaves the file as it was, or not there. The file keeps its permissions, and its owner and group
-// where the process may give them; a new one gets those that any new file gets.
+// leaves the file as it was, or not there. On Linux the file keeps its mode, and its owner and
+// group where the process may give them; on Windows its attributes and access control list, though
+// under Wine only its attributes, which keep of its mode only whether it may be written. A new one
+// gets what any new file gets.
 //
 // A file that a rename in its folder cannot replace is written in place, where it may be written:
 // one mounted on its own, as containers mount a file; another's file in a sticky folder such as

@@ -1,5 +1,6 @@
-// The output at its edges, on Linux: a file that a rename cannot replace, a signal that ends the
-// program while the picture is written, an owner to keep, and the check's own trial file.
+// The output at its edges. On Linux: a file that a rename cannot replace, a signal that ends the
+// program while the picture is written, an owner to keep, and the check's own trial file. On
+// Windows: the attributes to keep.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -214,6 +215,52 @@ TEST(OutputFiles, TheCheckMakesOnlyAFileOfItsOwnName) {
   EXPECT_TRUE(made.begin()->starts_with(".kelvarn-")) << *made.begin();
   EXPECT_TRUE(std::filesystem::is_empty(folder));
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace kelvarn::test
+#else
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "pictures/picture.h"
+#include "system/file_names.h"
+
+namespace kelvarn::test {
+namespace {
+
+// An output that is there keeps its attributes.
+TEST(OutputFiles, KeepTheirAttributes) {
+  constexpr DWORD kShown = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "kelvarn-attributes";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path output = folder / "out.png";
+  const host::Picture chart = host::makeChart({64, 36});
+  for (const DWORD attributes :
+       {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}) {
+    SCOPED_TRACE(attributes);
+    SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::ofstream(output) << "a file that was here before";
+    ASSERT_TRUE(SetFileAttributesW(output.c_str(), attributes));
+    // Wine keeps them only where the file system keeps extended attributes.
+    if ((GetFileAttributesW(output.c_str()) & kShown) != attributes)
+      GTEST_SKIP() << "the file system keeps no attributes";
+    host::writePng(chart, host::nameOf(output));
+    EXPECT_EQ(GetFileAttributesW(output.c_str()) & kShown, attributes);
+    std::ifstream written(output, std::ios::binary);
+    std::string start(4, '\0');
+    written.read(start.data(), 4);
+    EXPECT_EQ(start, "\x89PNG");
+  }
+  SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_NORMAL);
+  std::filesystem::remove(output);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove(folder);
 }
 
 }  // namespace
