@@ -124,7 +124,8 @@ PictureHeader frameHeader(FileStart& file) {
   const JpegCoding coding = jpegCoding(frame.marker);
   if (coding == JpegCoding::kLossless || coding == JpegCoding::kHierarchical) {
     return {frame.size, frame.fewestBytes,
-            std::string("it is ") + nameOf(coding) +
+            std::string("it is ") +
+                (coding == JpegCoding::kLossless ? "lossless" : "hierarchical") +
                 ", and this build reads only 8-bit baseline, extended and progressive JPEG"};
   }
   if (std::max(frame.size.width, frame.size.height) > JPEG_MAX_DIMENSION) {

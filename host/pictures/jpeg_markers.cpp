@@ -428,16 +428,6 @@ JpegCoding jpegCoding(std::uint8_t marker) {
   return marker & 0x08 ? JpegCoding::kArithmetic : JpegCoding::kHuffman;
 }
 
-const char* nameOf(JpegCoding coding) {
-  switch (coding) {
-    case JpegCoding::kArithmetic: return "arithmetic-coded";
-    case JpegCoding::kLossless: return "lossless";
-    case JpegCoding::kHierarchical: return "hierarchical";
-    case JpegCoding::kHuffman: break;
-  }
-  return "Huffman-coded";
-}
-
 // Guards memory and time: it asks the file for a few bytes more at each step, which reads it in
 // blocks, and no further than the frame header, within the bound on what comes before it.
 JpegFrame jpegFrame(FileStart& file) {

@@ -11,8 +11,6 @@ namespace host {
 // lossless, or hierarchical.
 enum class JpegCoding { kHuffman, kArithmetic, kLossless, kHierarchical };
 JpegCoding jpegCoding(std::uint8_t marker);
-// "Huffman-coded", "arithmetic-coded", "lossless" or "hierarchical".
-const char* nameOf(JpegCoding coding);
 
 // The most scans that a stream may hold. A decoder goes over the whole frame for each scan, so a
 // file of many small scans takes time out of all proportion to its length: an 8192 x 8192 grey
