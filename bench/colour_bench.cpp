@@ -10,6 +10,7 @@
 #include "decoding/plain_params.h"
 #include "decoding/plane.h"
 #include "suite.h"
+#include "system/rounding.h"
 
 namespace bench {
 namespace {
@@ -98,9 +99,10 @@ struct Scene {
     params->lutIndexScale = 1;
     params->saturation = -0.05f;
     for (int i = 0; i < kLutEntries; ++i) {
-      params->lutTable[i] = settings.flags & (kSaturation | kLut3d)
-                                ? std::bit_cast<std::uint32_t>(transfer(i))
-                                : std::lround(255 * transfer(i));
+      params->lutTable[i] =
+          settings.flags & (kSaturation | kLut3d)
+              ? std::bit_cast<std::uint32_t>(transfer(i))
+              : static_cast<std::uint32_t>(host::roundHalfAway(255 * transfer(i)));
     }
     for (int i = 0; i < kGridSize * kGridSize * kGridSize; ++i) {
       const auto entry = look(i / kGridSize / kGridSize, i / kGridSize % kGridSize, i % kGridSize);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "system/rounding.h"
+
 namespace host {
 namespace {
 
@@ -91,8 +93,9 @@ Picture plainResized(const Picture& picture, ImageSize size) {
   const Samples result =
       resizedRowsTransposed(resizedRowsTransposed(samples, size.width), size.height);
   Picture resized(size);
-  std::ranges::transform(result.values, resized.bytes.begin(),
-                         [](double level) { return std::lround(std::clamp(level, 0.0, 255.0)); });
+  std::ranges::transform(result.values, resized.bytes.begin(), [](double level) {
+    return static_cast<std::uint8_t>(roundHalfAway(std::clamp(level, 0.0, 255.0)));
+  });
   return resized;
 }
 

@@ -12,9 +12,9 @@
 #include "command_line/memory_need.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "decoding/frame_decoder.h"
+#include "system/rounding.h"
 
 namespace host {
 namespace {
@@ -100,7 +100,7 @@ int bytesPerPixel(int layout, int scale) {
                    naturalSize(kPicture, layout, scale),
                    1};
   const double need = static_cast<double>(memoryNeed(run).memory - kProgramBytes);
-  return static_cast<int>(std::lround(need / pixels(kPicture)));
+  return static_cast<int>(roundHalfAway(need / pixels(kPicture)));
 }
 
 }  // namespace host

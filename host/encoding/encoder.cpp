@@ -7,6 +7,7 @@
 
 #include "encoding/tile_writer.h"
 #include "system/parallel.h"
+#include "system/rounding.h"
 
 namespace host {
 namespace {
@@ -105,7 +106,7 @@ void quantiseBlock(int* levels, const Picture& picture, int plane, int left, int
   block =
       transformLines(transformLines(block, shape.width, shape.height), shape.height, shape.width);
   for (int i = 0; i < count; ++i)
-    levels[i] = std::clamp<long>(std::lround(block[i] / steps[i]), -4095, 4095);
+    levels[i] = static_cast<int>(std::clamp(roundHalfAway(block[i] / steps[i]), -4095.0f, 4095.0f));
 }
 
 // Only the edges of a block with little detail are worth softening.

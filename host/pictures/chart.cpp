@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "pictures/picture.h"
+#include "system/rounding.h"
 
 namespace host {
 namespace {
@@ -44,7 +45,8 @@ Picture makeChart(kelvarn::ImageSize size) {
     const int strip = static_cast<int>(down);
     for (int x = 0; x < size.width; ++x) {
       const Colour colour = kStrips[strip]((x + 0.5) / size.width, down - strip);
-      for (int k = 0; k < 3; ++k) chart.at(x, y)[k] = std::lround(255 * colour[k]);
+      for (int k = 0; k < 3; ++k)
+        chart.at(x, y)[k] = static_cast<std::uint8_t>(roundHalfAway(255 * colour[k]));
       chart.at(x, y)[3] = 255;
     }
   }
