@@ -70,15 +70,19 @@ float sampleOf(const Picture& picture, int plane, int left, int top, ImageSize p
   return sum * (4095.0f / 255) / (patch.width * patch.height) - (plane == 0 ? 2048 : 0);
 }
 
-// The orthonormal DCT of each of `lines` lines of `points` values, transposed.
+// The orthonormal DCT of each of `lines` lines of `points` values, transposed. Its basis is set to
+// 0 where it is 0, at the odd multiples of a quarter turn, since there each build's cos gives a
+// value of its own near 0.
 Block transformLines(const Block& in, int lines, int points) {
   static const auto kBases = [] {
     std::array<Block, kMaxSide + 1> bases{};
     for (int n = 1; n <= kMaxSide; ++n) {
       for (int i = 0; i < n * n; ++i) {
         const int k = i / n, x = i % n;
-        bases[n][i] = std::sqrt((k == 0 ? 1.0 : 2.0) / n) *
-                      std::cos((2 * x + 1) * k * std::numbers::pi / (2 * n));
+        const int quarters = (2 * x + 1) * k;  // the angle, in quarter turns over n
+        if (quarters % n == 0 && quarters / n % 2 == 1) continue;
+        bases[n][i] =
+            std::sqrt((k == 0 ? 1.0 : 2.0) / n) * std::cos(quarters * std::numbers::pi / (2 * n));
       }
     }
     return bases;
