@@ -1,15 +1,18 @@
-# The Windows build reads pictures with the same libraries and sources as the Linux build, so the
-# two demos must read each of these files alike: to the same bytes of PNG, or to the same refusal.
+# The Windows build reads pictures with the same libraries and sources as the Linux build, and
+# rounds as it does, so the two demos must run alike on each of these files: to the same bytes of
+# PNG, or to the same refusal.
 # Each test runs the Linux demo beside the Windows one, which scripts/test windows builds first.
 set(KELVARN_LINUX_DEMO ${PROJECT_SOURCE_DIR}/build/release/kelvarn-demo CACHE FILEPATH
   "The Linux build's kelvarn-demo, which the Windows build's demo is held to")
 
-# Runs both demos on tests/host/pictures/FILE, which both must read or both refuse, as OUTCOME says.
+# Runs both demos on tests/host/pictures/FILE, with the options that follow OUTCOME, which both
+# must read or both refuse, as OUTCOME says.
 function(kelvarn_add_same_reading name file outcome)
   add_test(NAME Builds.${name} COMMAND ${CMAKE_COMMAND}
     -DLINUX_DEMO=${KELVARN_LINUX_DEMO}
     "-DWINDOWS_DEMO=${CMAKE_CROSSCOMPILING_EMULATOR};$<TARGET_FILE:kelvarn-demo>"
     -DPICTURE=${CMAKE_CURRENT_SOURCE_DIR}/host/pictures/${file} -DOUTCOME=${outcome}
+    "-DOPTIONS=${ARGN}"
     -DFOLDER=${CMAKE_CURRENT_BINARY_DIR}/builds/${name}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/host/expect_same_reading.cmake)
 endfunction()
@@ -47,6 +50,9 @@ endforeach()
 kelvarn_add_same_reading(Palette8Png png-palette-8.png read)
 # Rgba16Png's picture, interlaced in Adam7's seven passes.
 kelvarn_add_same_reading(InterlacedPng png-rgba-16-adam7.png read)
+# Noise of 48 x 24 pixels, one of whose coefficients, over its step, is the largest float below one
+# half in layout 3 at quantiser scale 204: it must round to 0 in both builds.
+kelvarn_add_same_reading(RoundingTiePng png-rounding-tie.png read --layout 3 --quant 204)
 # RGB at 8 bits, stored uncompressed, one byte of its samples changed under an IDAT CRC made anew:
 # the stream inflates, and only its Adler-32 checksum is wrong.
 kelvarn_add_same_reading(PngChangedUnderMatchingCrc png-changed-under-crc.png refused)

@@ -1,8 +1,8 @@
 # Runs the Linux build's demo LINUX_DEMO and the Windows build's WINDOWS_DEMO (its emulator and
-# program) on the picture PICTURE, each in a folder of its own in FOLDER that holds a copy of it
-# under one name, so that a line that names it names it alike. Both must do as OUTCOME says: read,
-# with status 0, nothing on standard error and the same bytes of PNG; or refused, with status 1,
-# one and the same line, and no PNG.
+# program) on the picture PICTURE with the options OPTIONS, each in a folder of its own in FOLDER
+# that holds a copy of it under one name, so that a line that names it names it alike. Both must
+# do as OUTCOME says: read, with status 0, nothing on standard error and the same bytes of PNG; or
+# refused, with status 1, one and the same line, and no PNG.
 if(NOT EXISTS "${LINUX_DEMO}")
   message(FATAL_ERROR "there is no Linux demo at ${LINUX_DEMO}: build it with cmake --preset "
     "release && cmake --build --preset release --target kelvarn-demo kelvarn, or give its path "
@@ -15,7 +15,7 @@ foreach(build Linux Windows)
   set(place ${FOLDER}/${build})
   file(MAKE_DIRECTORY ${place})
   file(COPY_FILE ${PICTURE} ${place}/${picture})
-  execute_process(COMMAND ${${upper}_DEMO} --output out.png ${picture} WORKING_DIRECTORY ${place}
+  execute_process(COMMAND ${${upper}_DEMO} ${OPTIONS} --output out.png ${picture} WORKING_DIRECTORY ${place}
     RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
   # The Windows build ends its line as Windows does.
   string(REPLACE "\r\n" "\n" errors "${errors}")

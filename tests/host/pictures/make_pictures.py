@@ -7,6 +7,7 @@ anew, with `python3 make_pictures.py [path of ImageMagick's convert]`.
 """
 import math
 import os
+import random
 import struct
 import subprocess
 import sys
@@ -118,9 +119,9 @@ def filtered(rows, step):
     return raw
 
 
-def png(colour_type, depth, rows, extra=b"", interlaced=False, level=9):
+def png(colour_type, depth, rows, extra=b"", interlaced=False, level=9, size=PNG_SIZE):
     """Rows of samples, each a list, into a PNG; with `interlaced`, in Adam7's seven passes."""
-    width, height = PNG_SIZE
+    width, height = size
     sample = ">H" if depth == 16 else "B"
     channels = len(rows[0]) // width
     step = channels * depth // 8
@@ -168,6 +169,17 @@ def palette_png():
     return png(3, 8, rows, chunk(b"PLTE", palette) + chunk(b"tRNS", alpha))
 
 
+def rounding_tie():
+    """48 x 24 pixels of noise, cut from 672 x 432 of random() at seed 1 at (120, 198). Encoded in
+    layout 3 at quantiser scale 204, one coefficient of plane 0's block at (12, 0), over its step,
+    is the largest float below one half: a rounding that adds one half and cuts makes it 1."""
+    left, top, width, height = 120, 198, 48, 24
+    generator = random.Random(1)
+    pixels = [[int(256 * generator.random()) for _ in range(3 * 672)] for _ in range(top + height)]
+    return png(2, 8, [row[3 * left:3 * (left + width)] for row in pixels[top:]],
+               size=(width, height))
+
+
 def changed_under_crc(file):
     """One sample byte of a stored (uncompressed) zlib stream changed and the IDAT CRC made
     anew, so that the stream still inflates and only its Adler-32 checksum is wrong."""
@@ -203,6 +215,7 @@ def main():
                                                             samples(channels, depth))
     pictures["png-palette-8.png"] = palette_png()
     pictures["png-rgba-16-adam7.png"] = png(6, 16, samples(4, 16), interlaced=True)
+    pictures["png-rounding-tie.png"] = rounding_tie()
     pictures["png-changed-under-crc.png"] = changed_under_crc(
         png(2, 8, samples(3, 8), level=0))
     for name, data in pictures.items():
