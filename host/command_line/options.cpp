@@ -94,8 +94,8 @@ cannot replace the output (a file mounted on its own, another's file in a sticky
 can be written neither way is refused before any stage runs.
 
 The largest picture, width x height, by layout and scale (a JPEG has at most 65535 a side, and
-the Linux build reads at most 65500; in layout 3 at scales 1 to 3 the planes are twice as tall as
-the picture at that scale):
+both builds read at most 65500; in layout 3 at scales 1 to 3 the planes are twice as tall as the
+picture at that scale):
 
 )" + tableText(layoutRows([](int layout, int scale) {
            return sizeText(largestPicture(layout, scale));
