@@ -7,10 +7,10 @@
 namespace host {
 
 // x to the nearest integer, half away from zero, as std::lround means. MinGW-w64's rounding
-// functions add one half and cut the sum: the largest value below one half then sums to 1 and
-// rounds up, so the Windows build would quantise, draw and measure other levels than the Linux
-// build from the same picture. Here the fraction x - trunc(x) is exact for every float and double,
-// and trunc(x) plus one is exact wherever the fraction is not 0.
+// functions take the largest value below one half to 1, as adding one half and cutting the sum
+// does, so the Windows build would quantise, draw and measure other levels than the Linux build
+// from the same picture. Here the fraction x - trunc(x) is exact for every float and double, and
+// trunc(x) plus one is exact wherever the fraction is not 0.
 template <std::floating_point T>
 T roundHalfAway(T x) {
   const T whole = std::trunc(x);
